@@ -1,0 +1,251 @@
+#include "appform.h"
+
+#include "inistore.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/oserror.h"
+#include "platform/shell.h"
+#include "settings.h"
+#include "ui_appform.h"
+#include "web/siteaddress.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+
+static void initResources()
+{
+    // The artwork is compiled into this static library.
+    Q_INIT_RESOURCE(tessaloom);
+}
+
+namespace app {
+
+namespace {
+
+const QString Section = QString::fromLatin1(SettingsSection);
+
+} // namespace
+
+TAppForm::TAppForm(const AppEnvironment &environment, QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TAppForm>()), m_environment(environment)
+{
+    initResources();
+    m_ui->setupUi(this);
+    FormCreate();
+}
+
+TAppForm::~TAppForm() = default;
+
+void TAppForm::FormCreate()
+{
+    Ui::TAppForm &ui = *m_ui;
+
+    // Pieces that a form file cannot hold: the status bar's panel, the
+    // list's popup menu, the check timer.
+    m_statusText = new QLabel(this);
+    m_statusText->setObjectName(QStringLiteral("StatusPanel1"));
+    m_statusText->setMinimumWidth(50);
+    ui.StatusBar1->addWidget(m_statusText);
+
+    m_popupMenu = new QMenu(this);
+    m_popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popupMenu->addActions({ui.Open1, ui.OpenFolderLocation1, ui.Properties1});
+    m_popupMenu->addSeparator();
+    m_popupMenu->addActions({ui.Delete1, ui.DeleteAll1});
+
+    m_timerChecker = new QTimer(this);
+    m_timerChecker->setObjectName(QStringLiteral("TimerChecker"));
+    m_timerChecker->setInterval(1000);
+    m_timerChecker->start();
+
+    QHeaderView *header = ui.ListView1->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->setSectionResizeMode(2, QHeaderView::Fixed);
+    header->resizeSection(1, 50);
+    header->resizeSection(2, 50);
+    ui.Help2->setShortcutContext(Qt::WindowShortcut);
+    addAction(ui.Help2); // F1 from anywhere in the window, menu closed or not
+    resize(478, 474 + ui.MainMenu1->sizeHint().height() + ui.StatusBar1->sizeHint().height());
+
+    connect(ui.Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+    connect(ui.Help2, &QAction::triggered, this, &TAppForm::Help2Click);
+    connect(ui.ToolButton6, &QToolButton::clicked, this, &TAppForm::Help2Click);
+    connect(ui.Clear1, &QAction::triggered, this, &TAppForm::Clear1Click);
+    connect(ui.ResettoDefaults1, &QAction::triggered, this, &TAppForm::ResettoDefaults1Click);
+    connect(ui.ShowPreview1, &QAction::triggered, this, &TAppForm::ShowPreview1Click);
+    connect(ui.Edit1, &QLineEdit::textChanged, this, &TAppForm::Edit1Change);
+    connect(ui.ComboBox1, &QComboBox::activated, this, &TAppForm::ComboBox1Change);
+    connect(ui.TrackBar1, &QSlider::valueChanged, this, &TAppForm::TrackBar1Change);
+    connect(ui.SpinEdit1, &QSpinBox::valueChanged, this, &TAppForm::SpinEdit1Change);
+
+    // 1. Files dropped from the desktop are taken anywhere on the window
+    //    (the form sets acceptDrops).
+    // 2.-4. Identity and caption.
+    m_identity = readAppIdentity(m_environment.executablePath);
+    setWindowTitle(m_identity.AppTitle);
+    // 5. Settings folder and store.
+    m_settingsFolder = chooseSettingsFolder(m_environment.applicationFolder,
+                                            m_identity.AppCompanyName, m_identity.AppProductName);
+    m_settingsStore = openSettingsStore(m_settingsFolder);
+    // 6. Stored choices into their controls.
+    restoreSettings();
+    // 7. An empty list.
+    Clear1Click();
+}
+
+void TAppForm::restoreSettings()
+{
+    Ui::TAppForm &ui = *m_ui;
+    // The setters fire the change handlers, which write each value back.
+    ui.Edit1->setText(m_settingsStore->readString(Section, QStringLiteral("Destination"), {}));
+    if (ui.Edit1->text().isEmpty())
+        ui.Edit1->setText(platform::desktopFolder());
+
+    const QString format = m_settingsStore->readString(Section, QStringLiteral("Format"),
+                                                       QStringLiteral("PNG"));
+    const int formatIndex = ui.ComboBox1->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (formatIndex >= 0)
+        ui.ComboBox1->setCurrentIndex(formatIndex);
+
+    ui.TrackBar1->setValue(m_settingsStore->readInteger(Section, QStringLiteral("Scale"), 5));
+    ui.SpinEdit1->setValue(ui.TrackBar1->value());
+
+    ui.ShowPreview1->setChecked(
+        m_settingsStore->readString(Section, QStringLiteral("ShowPreview"), {}) ==
+        QStringLiteral("ON"));
+}
+
+void TAppForm::FormShow()
+{
+    // The status bar of a main window always lies below the central area,
+    // and with it below the log, so only the first placement is left to do.
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (const QScreen *where = screen())
+        move(where->availableGeometry().center() - frameGeometry().center() + pos());
+}
+
+void TAppForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TAppForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TAppForm::Clear1Click()
+{
+    m_ui->ListView1->clear();
+    m_ui->Image1->hide(); // the splitter's handle hides with its pane
+    ResimSayisiDegisti();
+    // Row icons come from the desktop's icon theme through the provider.
+    m_ui->ListView1->setIconSize(QSize(16, 16));
+}
+
+void TAppForm::ResimSayisiDegisti()
+{
+    const int count = m_ui->ListView1->topLevelItemCount();
+    m_statusText->setText(QString::number(count) +
+                          (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files")));
+}
+
+void TAppForm::Exit1Click()
+{
+    close();
+    Q_EMIT terminateRequested();
+}
+
+void TAppForm::Help2Click()
+{
+    m_environment.shell.openUrl(web::helpPageAddress(m_identity.AppProductName));
+}
+
+void TAppForm::ResettoDefaults1Click()
+{
+    const platform::MessageResult answer = m_environment.dialogs.message(
+        {this,
+         QStringLiteral("Restart Application?"),
+         QStringLiteral("Confirmation"),
+         platform::MessageIcon::Question,
+         {{platform::MessageResult::Yes, QStringLiteral("Yes")},
+          {platform::MessageResult::No, QStringLiteral("No")}}});
+    if (answer != platform::MessageResult::Yes)
+        return;
+    QFile::remove(m_settingsStore->fileName());
+    QCoreApplication::processEvents();
+    m_environment.shell.startProgram(m_environment.executablePath);
+    // This instance must not write the file again: the new one starts
+    // from the defaults.
+    m_settingsStore.reset();
+    Q_EMIT terminateRequested();
+}
+
+void TAppForm::ShowPreview1Click()
+{
+    // The action has already toggled its own check mark.
+    if (!m_ui->ShowPreview1->isChecked()) {
+        storeSetting(QStringLiteral("ShowPreview"), QStringLiteral("OFF"));
+        m_ui->Image1->hide();
+    } else {
+        storeSetting(QStringLiteral("ShowPreview"), QStringLiteral("ON"));
+    }
+}
+
+void TAppForm::Edit1Change()
+{
+    storeSetting(QStringLiteral("Destination"), m_ui->Edit1->text());
+}
+
+void TAppForm::ComboBox1Change()
+{
+    storeSetting(QStringLiteral("Format"), m_ui->ComboBox1->currentText());
+}
+
+void TAppForm::TrackBar1Change()
+{
+    {
+        const QSignalBlocker blocker(m_ui->SpinEdit1);
+        m_ui->SpinEdit1->setValue(m_ui->TrackBar1->value());
+    }
+    storeSetting(QStringLiteral("Scale"), QString::number(m_ui->TrackBar1->value()));
+}
+
+void TAppForm::SpinEdit1Change()
+{
+    {
+        const QSignalBlocker blocker(m_ui->TrackBar1);
+        m_ui->TrackBar1->setValue(m_ui->SpinEdit1->value());
+    }
+    storeSetting(QStringLiteral("Scale"), QString::number(m_ui->SpinEdit1->value()));
+}
+
+void TAppForm::storeSetting(const QString &key, const QString &value)
+{
+    if (!m_settingsStore)
+        return; // the program is restarting with the defaults
+    m_settingsStore->writeString(Section, key, value);
+    try {
+        m_settingsStore->updateFile();
+    } catch (const platform::OSError &error) {
+        // The value stays in the store and goes out with the next save.
+        m_environment.dialogs.showMessage(this, error.text(), QStringLiteral("ERROR"),
+                                          platform::MessageIcon::Error);
+    }
+}
+
+} // namespace app

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "identity.h"
+
+#include <QFileIconProvider>
+#include <QMainWindow>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace platform {
+class Dialogs;
+class Shell;
+} // namespace platform
+
+namespace Ui {
+class TAppForm;
+}
+
+namespace app {
+
+class IniStore;
+
+// What the main window is given from outside: where it lives and the
+// services it talks to the desktop through.
+struct AppEnvironment
+{
+    QString applicationFolder; // holds gmic/, license.txt, maybe settings.ini
+    QString executablePath;    // read for the version information
+    platform::Dialogs &dialogs;
+    platform::Shell &shell;
+};
+
+// The program's main window.
+class TAppForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TAppForm(const AppEnvironment &environment, QWidget *parent = nullptr);
+    ~TAppForm() override;
+
+    const AppIdentity &identity() const { return m_identity; }
+    const QString &SettingsFolder() const { return m_settingsFolder; }
+    IniStore &SettingsStore() { return *m_settingsStore; }
+    QLabel *statusText() const { return m_statusText; }
+    Ui::TAppForm *form() const { return m_ui.get(); }
+
+    void Clear1Click();
+    void ResimSayisiDegisti();
+
+Q_SIGNALS:
+    // The user ended the program ("Exit", or a restart).
+    void terminateRequested();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void restoreSettings();
+
+    void Exit1Click();
+    void Help2Click();
+    void ResettoDefaults1Click();
+    void ShowPreview1Click();
+    void Edit1Change();
+    void ComboBox1Change();
+    void TrackBar1Change();
+    void SpinEdit1Change();
+
+    // Stores one key and rewrites the settings file at once.
+    void storeSetting(const QString &key, const QString &value);
+
+    std::unique_ptr<Ui::TAppForm> m_ui;
+    AppEnvironment m_environment;
+    AppIdentity m_identity;
+    QString m_settingsFolder;
+    std::unique_ptr<IniStore> m_settingsStore;
+    QFileIconProvider m_iconProvider;
+    QLabel *m_statusText = nullptr;
+    QMenu *m_popupMenu = nullptr;
+    QTimer *m_timerChecker = nullptr;
+    bool m_shown = false;
+};
+
+} // namespace app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+// The answer of a message box. The numbers are the classic modal results,
+// so Yes compares equal to 6 wherever a caller relies on that.
+enum class MessageResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5,
+                           Yes = 6, No = 7 };
+
+struct MessageButton
+{
+    MessageResult result;
+    QString caption; // empty: the toolkit's own caption for that result
+};
+
+struct MessageRequest
+{
+    QWidget *owner = nullptr;
+    QString text; // carriage returns mark line breaks, as the callers write them
+    QString caption;
+    MessageIcon icon = MessageIcon::None;
+    QList<MessageButton> buttons;
+};
+
+struct FileDialogRequest
+{
+    QWidget *owner = nullptr;
+    QString filter; // "Name|*.a;*.b|Other|*.*"
+};
+
+struct FolderDialogRequest
+{
+    QWidget *owner = nullptr;
+    QString title;
+    QString acceptLabel;
+    QString startFolder; // empty: the dialog's own default
+    bool multiple = false;
+};
+
+// Every message box, file dialog and folder chooser of the program goes
+// through this interface, so tests can answer them without a modal loop.
+class Dialogs
+{
+public:
+    virtual ~Dialogs();
+
+    virtual MessageResult message(const MessageRequest &request) = 0;
+    // The chosen files in the dialog's order; empty when cancelled.
+    virtual QStringList openFiles(const FileDialogRequest &request) = 0;
+    // The chosen folders in the dialog's order; empty when cancelled.
+    virtual QStringList chooseFolders(const FolderDialogRequest &request) = 0;
+
+    // A box with just an OK button.
+    void showMessage(QWidget *owner, const QString &text, const QString &caption,
+                     MessageIcon icon);
+};
+
+// Dialogs shown with Qt's own widgets.
+class QtDialogs final : public Dialogs
+{
+public:
+    MessageResult message(const MessageRequest &request) override;
+    QStringList openFiles(const FileDialogRequest &request) override;
+    QStringList chooseFolders(const FolderDialogRequest &request) override;
+};
+
+// Texts keep the carriage returns of their callers; a Qt label wants "\n".
+QString displayText(const QString &text);
+
+// "Name|*.a;*.b|Other|*.*" as the name filters of a Qt file dialog.
+QStringList nameFilters(const QString &filter);
+
+} // namespace platform

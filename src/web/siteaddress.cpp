@@ -1,0 +1,25 @@
+#include "siteaddress.h"
+
+#include "siteconfig.h"
+
+namespace web {
+
+QString siteHost()
+{
+    return QStringLiteral(TESSALOOM_SITE_HOST);
+}
+
+QUrl siteAddress(const QString &scheme, const QString &path, const QString &host)
+{
+    return QUrl(scheme + QStringLiteral("://") + host + path);
+}
+
+QUrl helpPageAddress(const QString &productName, const QString &host)
+{
+    QString segment = productName.toLower();
+    segment.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return siteAddress(QStringLiteral("https"), QStringLiteral("/help/") + segment + QLatin1Char('/'),
+                       host);
+}
+
+} // namespace web
