@@ -3,8 +3,12 @@ function(tessaloom_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                            -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
                            -Woverloaded-virtual)
-    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII
-                               QT_NO_CAST_TO_ASCII QT_NO_KEYWORDS)
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
+# Program code spells out every conversion between bytes and text.
+function(tessaloom_strict_strings target)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 endfunction()
 
 # One static library per module.
@@ -14,12 +18,14 @@ function(tessaloom_module name)
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     tessaloom_warnings(${name})
+    tessaloom_strict_strings(${name})
 endfunction()
 
 # A Qt Test executable registered with CTest; every test runs offscreen.
 function(tessaloom_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOUIC OFF)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     tessaloom_warnings(${name})

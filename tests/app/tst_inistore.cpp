@@ -1,0 +1,167 @@
+#include "app/inistore.h"
+#include "app/settings.h"
+#include "platform/files.h"
+#include "platform/oserror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using app::IniStore;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestIniStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void writesTheExactLayout()
+    {
+        IniStore store(path("layout.ini"));
+        store.writeString(QStringLiteral("Settings"), QStringLiteral("Destination"),
+                          QStringLiteral("/home/ü ser/out"));
+        store.writeInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5);
+        store.writeString(QStringLiteral("Other"), QStringLiteral("A"), QStringLiteral("1"));
+        store.writeInteger(QStringLiteral("settings"), QStringLiteral("SCALE"), -7);
+        store.updateFile();
+        QCOMPARE(readAll(path("layout.ini")),
+                 QByteArray("\xEF\xBB\xBF[Settings]\r\nDestination=/home/\xC3\xBC ser/out\r\n"
+                            "Scale=-7\r\n\r\n[Other]\r\nA=1\r\n\r\n"));
+    }
+
+    void keepsWhatItDoesNotKnow()
+    {
+        // Unknown sections and keys survive a rewrite in their order; names
+        // match without case, values and line ends of any kind are read.
+        writeAll(path("keep.ini"), "[Zeta]\nb=2\n; a comment\n[Settings]\r\nscale=42\r\n"
+                                   "Extra= spaced value \r\n[zeta]\nc=3\n");
+        IniStore store(path("keep.ini"));
+        QCOMPARE(store.readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 42);
+        QCOMPARE(store.readString(QStringLiteral("SETTINGS"), QStringLiteral("extra"), {}),
+                 QStringLiteral(" spaced value "));
+        QCOMPARE(store.readString(QStringLiteral("Settings"), QStringLiteral("Missing"),
+                                  QStringLiteral("def")),
+                 QStringLiteral("def"));
+        store.writeString(QStringLiteral("Settings"), QStringLiteral("Format"), QStringLiteral("JPG"));
+        store.updateFile();
+        QCOMPARE(readAll(path("keep.ini")),
+                 QByteArray("\xEF\xBB\xBF[Zeta]\r\nb=2\r\nc=3\r\n\r\n[Settings]\r\nscale=42\r\n"
+                            "Extra= spaced value \r\nFormat=JPG\r\n\r\n"));
+    }
+
+    void refusesInvalidUtf8()
+    {
+        writeAll(path("bad.ini"), "\xEF\xBB\xBF[Settings]\r\nDestination=\xFF\xFE\r\n");
+        try {
+            IniStore store(path("bad.ini"));
+            QFAIL("invalid UTF-8 was accepted");
+        } catch (const platform::OSError &error) {
+            QVERIFY(error.code() != 0);
+        }
+        // The program's opener deletes such a file and starts afresh.
+        const std::unique_ptr<IniStore> store = app::openSettingsStore(m_dir.path() + u'/');
+        QVERIFY(!QFile::exists(path("settings.ini")));
+        writeAll(path("settings.ini"), "[Settings]\r\nScale=\xC3\x28\r\n");
+        const std::unique_ptr<IniStore> reopened = app::openSettingsStore(m_dir.path() + u'/');
+        QVERIFY(!QFile::exists(path("settings.ini")));
+        QCOMPARE(reopened->readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 5);
+    }
+
+    void failedSaveKeepsTheOldFileAndTheValue()
+    {
+        const QString folder = path("locked");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/settings.ini");
+        writeAll(file, "\xEF\xBB\xBF[Settings]\r\nScale=5\r\n\r\n");
+        IniStore store(file);
+        store.writeInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 9);
+        // A folder that cannot take the new file's sibling: replace the
+        // folder by a file of the same name after opening.
+        QVERIFY(QFile::rename(folder, folder + QStringLiteral(".moved")));
+        writeAll(folder, "not a folder");
+        QVERIFY_THROWS_EXCEPTION(platform::OSError, store.updateFile());
+        QCOMPARE(readAll(folder + QStringLiteral(".moved/settings.ini")),
+                 QByteArray("\xEF\xBB\xBF[Settings]\r\nScale=5\r\n\r\n"));
+        QCOMPARE(store.readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 9);
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QFile::rename(folder + QStringLiteral(".moved"), folder));
+        store.updateFile();
+        QVERIFY(readAll(file).contains("Scale=9\r\n"));
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected"); // 5 is the default
+
+        QTest::newRow("decimal") << "42" << 42;
+        QTest::newRow("negative") << "-4" << -4;
+        QTest::newRow("plus sign") << "+12" << 12;
+        QTest::newRow("leading blank") << " 7" << 7;
+        QTest::newRow("0x hex") << "0x1F" << 31;
+        QTest::newRow("dollar hex") << "$ff" << 255;
+        QTest::newRow("hex all ones") << "$FFFFFFFF" << -1;
+        QTest::newRow("largest") << "2147483647" << 2147483647;
+        QTest::newRow("too large") << "2147483648" << 5;
+        QTest::newRow("letters") << "abc" << 5;
+        QTest::newRow("trailing garbage") << "12px" << 5;
+        QTest::newRow("empty") << "" << 5;
+        QTest::newRow("bare prefix") << "0x" << 5;
+        QTest::newRow("decimal with hex digit") << "1a" << 5;
+        QTest::newRow("arabic digits") << QStringLiteral("\u0663") << 5;
+    }
+
+    void integers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(app::parseIniInteger(text).value_or(5), expected);
+    }
+
+    void settingsFolder()
+    {
+        const QString appFolder = path("app");
+        QVERIFY(QDir().mkpath(appFolder));
+        QCOMPARE(app::chooseSettingsFolder(appFolder, QStringLiteral("KELDARO"),
+                                           QStringLiteral("Tessaloom")),
+                 appFolder + u'/');
+        QVERIFY(!QFile::exists(appFolder + QStringLiteral("/chk.tmp")));
+
+        // A probe file left behind makes the folder count as not writable.
+        writeAll(appFolder + QStringLiteral("/chk.tmp"), "x");
+        QVERIFY(!platform::isFolderWritable(appFolder));
+        const QString fallback = app::chooseSettingsFolder(appFolder, QStringLiteral("KELDARO"),
+                                                           QStringLiteral("Tessaloom"));
+        QCOMPARE(fallback, platform::userConfigFolder() + QStringLiteral("/KELDARO/Tessaloom/"));
+        QVERIFY(QFileInfo(fallback).isDir());
+        QVERIFY(!platform::isFolderWritable(path("no such folder")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniStore)
+#include "tst_inistore.moc"

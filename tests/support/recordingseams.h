@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+
+#include <QList>
+#include <QStringList>
+
+// Test doubles for the desktop seams: each records what it was asked and
+// answers from a script, so no test ever waits on a real dialog.
+
+class RecordingDialogs final : public platform::Dialogs
+{
+public:
+    platform::MessageResult message(const platform::MessageRequest &request) override;
+    QStringList openFiles(const platform::FileDialogRequest &request) override;
+    QStringList chooseFolders(const platform::FolderDialogRequest &request) override;
+
+    QList<platform::MessageRequest> messages;
+    QList<platform::FileDialogRequest> fileDialogs;
+    QList<platform::FolderDialogRequest> folderDialogs;
+
+    // Answers, taken from the front; when empty a box answers with its last
+    // button (the "no" side) and a file or folder dialog is cancelled.
+    QList<platform::MessageResult> messageAnswers;
+    QList<QStringList> fileAnswers;
+    QList<QStringList> folderAnswers;
+};
+
+class RecordingShell final : public platform::Shell
+{
+public:
+    void openUrl(const QUrl &url) override { calls << QStringLiteral("openUrl ") + url.toString(); }
+    void openFile(const QString &path) override { calls << QStringLiteral("openFile ") + path; }
+    void showInFileManager(const QString &path) override
+    {
+        calls << QStringLiteral("showInFileManager ") + path;
+    }
+    void showProperties(const QString &path) override
+    {
+        calls << QStringLiteral("showProperties ") + path;
+    }
+    void startProgram(const QString &program) override
+    {
+        calls << QStringLiteral("startProgram ") + program;
+    }
+    void beep() override { calls << QStringLiteral("beep"); }
+
+    QStringList calls;
+};
