@@ -60,7 +60,7 @@ class Fields
 public:
     Fields(const QByteArray &bytes, bool bigEndian) : m_bytes(bytes), m_bigEndian(bigEndian) {}
 
-    template<typename T> T at(qsizetype offset) const
+    template <typename T> T at(qsizetype offset) const
     {
         if (offset < 0 || offset + qsizetype(sizeof(T)) > m_bytes.size())
             return 0;
@@ -97,7 +97,8 @@ std::optional<QByteArray> readElfSection(const QString &fileName, const QByteArr
     if (count == 0 || namesIndex >= count || entrySize < (wide ? 0x40 : 0x28))
         return std::nullopt;
 
-    const std::optional<QByteArray> table = file.read(sectionTable, std::uint64_t(entrySize) * count);
+    const std::optional<QByteArray> table =
+        file.read(sectionTable, std::uint64_t(entrySize) * count);
     if (!table)
         return std::nullopt;
     const Fields t(*table, bigEndian);

@@ -16,7 +16,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 6) {
-        std::fputs("usage: mkversioninfo OUT.cpp VERSION BLOCK LANG CODEPAGE Key=Value...\n", stderr);
+        std::fputs("usage: mkversioninfo OUT.cpp VERSION BLOCK LANG CODEPAGE Key=Value...\n",
+                   stderr);
         return 2;
     }
     about::VersionNumber version{};

@@ -74,8 +74,8 @@ QByteArray fixedFileInfo(const VersionNumber &file, const VersionNumber &product
     appendDword(out, (std::uint32_t{file[2]} << 16) | file[3]);
     appendDword(out, (std::uint32_t{product[0]} << 16) | product[1]);
     appendDword(out, (std::uint32_t{product[2]} << 16) | product[3]);
-    appendDword(out, 0x3F); // flags mask
-    appendDword(out, 0);    // flags
+    appendDword(out, 0x3F);    // flags mask
+    appendDword(out, 0);       // flags
     appendDword(out, 0x40004); // VOS_NT_WINDOWS32, the value every such block carries
     appendDword(out, 1);       // VFT_APP
     appendDword(out, 0);

@@ -110,18 +110,18 @@ void TAppForm::restoreSettings()
     if (ui.Edit1->text().isEmpty())
         ui.Edit1->setText(platform::desktopFolder());
 
-    const QString format = m_settingsStore->readString(Section, QStringLiteral("Format"),
-                                                       QStringLiteral("PNG"));
-    const int formatIndex = ui.ComboBox1->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QString format =
+        m_settingsStore->readString(Section, QStringLiteral("Format"), QStringLiteral("PNG"));
+    const int formatIndex =
+        ui.ComboBox1->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (formatIndex >= 0)
         ui.ComboBox1->setCurrentIndex(formatIndex);
 
     ui.TrackBar1->setValue(m_settingsStore->readInteger(Section, QStringLiteral("Scale"), 5));
     ui.SpinEdit1->setValue(ui.TrackBar1->value());
 
-    ui.ShowPreview1->setChecked(
-        m_settingsStore->readString(Section, QStringLiteral("ShowPreview"), {}) ==
-        QStringLiteral("ON"));
+    ui.ShowPreview1->setChecked(m_settingsStore->readString(Section, QStringLiteral("ShowPreview"),
+                                                            {}) == QStringLiteral("ON"));
 }
 
 void TAppForm::FormShow()
@@ -177,13 +177,13 @@ void TAppForm::Help2Click()
 
 void TAppForm::ResettoDefaults1Click()
 {
-    const platform::MessageResult answer = m_environment.dialogs.message(
-        {this,
-         QStringLiteral("Restart Application?"),
-         QStringLiteral("Confirmation"),
-         platform::MessageIcon::Question,
-         {{platform::MessageResult::Yes, QStringLiteral("Yes")},
-          {platform::MessageResult::No, QStringLiteral("No")}}});
+    const platform::MessageResult answer =
+        m_environment.dialogs.message({this,
+                                       QStringLiteral("Restart Application?"),
+                                       QStringLiteral("Confirmation"),
+                                       platform::MessageIcon::Question,
+                                       {{platform::MessageResult::Yes, QStringLiteral("Yes")},
+                                        {platform::MessageResult::No, QStringLiteral("No")}}});
     if (answer != platform::MessageResult::Yes)
         return;
     QFile::remove(m_settingsStore->fileName());

@@ -57,11 +57,11 @@ std::optional<int> parseIniInteger(QStringView text)
         return std::nullopt;
     std::uint64_t value = 0;
     for (QChar c : text) {
-        const int digit = c.isDigit() ? c.unicode() - '0'
-                          : (base == 16 && c.toLower() >= QLatin1Char('a') &&
-                             c.toLower() <= QLatin1Char('f'))
-                              ? c.toLower().unicode() - 'a' + 10
-                              : -1;
+        const int digit =
+            c.isDigit() ? c.unicode() - '0'
+            : (base == 16 && c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+                ? c.toLower().unicode() - 'a' + 10
+                : -1;
         if (digit < 0 || c.unicode() > 0x7F)
             return std::nullopt;
         value = value * std::uint64_t(base) + std::uint64_t(digit);
@@ -74,7 +74,8 @@ std::optional<int> parseIniInteger(QStringView text)
         return negative ? -bits : bits;
     }
     const std::int64_t signedValue = negative ? -std::int64_t(value) : std::int64_t(value);
-    if (signedValue < std::numeric_limits<int>::min() || signedValue > std::numeric_limits<int>::max())
+    if (signedValue < std::numeric_limits<int>::min() ||
+        signedValue > std::numeric_limits<int>::max())
         return std::nullopt;
     return int(signedValue);
 }

@@ -15,8 +15,8 @@ int main(int argc, char *argv[])
 
     platform::QtDialogs dialogs;
     platform::DesktopShell shell;
-    app::TAppForm form({platform::applicationFolder(), QApplication::applicationFilePath(), dialogs,
-                        shell});
+    app::TAppForm form(
+        {platform::applicationFolder(), QApplication::applicationFilePath(), dialogs, shell});
     QObject::connect(&form, &app::TAppForm::terminateRequested, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     form.show();

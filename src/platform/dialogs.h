@@ -8,12 +8,28 @@ class QWidget;
 
 namespace platform {
 
-enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageIcon
+{
+    None,
+    Information,
+    Warning,
+    Error,
+    Question
+};
 
 // The answer of a message box. The numbers are the classic modal results,
 // so Yes compares equal to 6 wherever a caller relies on that.
-enum class MessageResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5,
-                           Yes = 6, No = 7 };
+enum class MessageResult
+{
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 struct MessageButton
 {
@@ -59,8 +75,7 @@ public:
     virtual QStringList chooseFolders(const FolderDialogRequest &request) = 0;
 
     // A box with just an OK button.
-    void showMessage(QWidget *owner, const QString &text, const QString &caption,
-                     MessageIcon icon);
+    void showMessage(QWidget *owner, const QString &text, const QString &caption, MessageIcon icon);
 };
 
 // Dialogs shown with Qt's own widgets.

@@ -18,8 +18,8 @@ QUrl helpPageAddress(const QString &productName, const QString &host)
 {
     QString segment = productName.toLower();
     segment.replace(QLatin1Char(' '), QLatin1Char('-'));
-    return siteAddress(QStringLiteral("https"), QStringLiteral("/help/") + segment + QLatin1Char('/'),
-                       host);
+    return siteAddress(QStringLiteral("https"),
+                       QStringLiteral("/help/") + segment + QLatin1Char('/'), host);
 }
 
 } // namespace web

@@ -44,9 +44,9 @@ VersionResourceSpec fullSpec()
 
 QStringList fieldsOf(const TEXEVersionData &d)
 {
-    return {d.CompanyName,      d.FileDescription,  d.FileVersion, d.InternalName,
-            d.LegalCopyright,   d.LegalTrademarks,  d.OriginalFileName, d.ProductName,
-            d.ProductVersion,   d.Comments,         d.PrivateBuild, d.SpecialBuild};
+    return {d.CompanyName,    d.FileDescription, d.FileVersion,      d.InternalName,
+            d.LegalCopyright, d.LegalTrademarks, d.OriginalFileName, d.ProductName,
+            d.ProductVersion, d.Comments,        d.PrivateBuild,     d.SpecialBuild};
 }
 
 } // namespace
@@ -84,7 +84,8 @@ private Q_SLOTS:
 
     void readsEveryFieldInOrder()
     {
-        const QString path = fileWithBlock(QStringLiteral("full"), buildVersionResource(fullSpec()));
+        const QString path =
+            fileWithBlock(QStringLiteral("full"), buildVersionResource(fullSpec()));
         QStringList expected;
         for (const auto &entry : FullEntries)
             expected << entry.second;
@@ -104,19 +105,21 @@ private Q_SLOTS:
         VersionResourceSpec emptyTranslation = fullSpec();
         emptyTranslation.translations = Translations{};
 
-        QTest::newRow("missing file") << "missing" << QByteArray() << false << ENOENT << "65535.65535";
-        QTest::newRow("not an executable") << "text" << QByteArray("plain text\n") << false
-                                           << ENODATA << "65535.65535";
-        QTest::newRow("empty section") << "empty" << QByteArray() << true << ENODATA << "65535.65535";
-        QTest::newRow("garbage block") << "garbage" << QByteArray("\x10\0\0\0xyzw", 8) << true
-                                       << EBADMSG << "65535.65535";
+        QTest::newRow("missing file")
+            << "missing" << QByteArray() << false << ENOENT << "65535.65535";
+        QTest::newRow("not an executable")
+            << "text" << QByteArray("plain text\n") << false << ENODATA << "65535.65535";
+        QTest::newRow("empty section")
+            << "empty" << QByteArray() << true << ENODATA << "65535.65535";
+        QTest::newRow("garbage block")
+            << "garbage" << QByteArray("\x10\0\0\0xyzw", 8) << true << EBADMSG << "65535.65535";
         QTest::newRow("block longer than its section")
-            << "cut" << buildVersionResource(fullSpec()).left(100) << true << EBADMSG << "65535.65535";
+            << "cut" << buildVersionResource(fullSpec()).left(100) << true << EBADMSG
+            << "65535.65535";
         QTest::newRow("no translation table")
             << "notrans" << buildVersionResource(noTranslation) << true << ENODATA << "3.4";
         QTest::newRow("empty translation table")
-            << "emptytrans" << buildVersionResource(emptyTranslation) << true << ENODATA
-            << "3.4";
+            << "emptytrans" << buildVersionResource(emptyTranslation) << true << ENODATA << "3.4";
     }
 
     void failures()
@@ -163,10 +166,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
 
         // Both blocks exist; only the first translation names the one read.
-        QTest::newRow("first is US English") << Translations{{0x0409, 0x04E4}, {0x0407, 0x04B0}}
-                                             << "English";
-        QTest::newRow("first is German") << Translations{{0x0407, 0x04B0}, {0x0409, 0x04E4}}
-                                         << "Deutsch";
+        QTest::newRow("first is US English")
+            << Translations{{0x0409, 0x04E4}, {0x0407, 0x04B0}} << "English";
+        QTest::newRow("first is German")
+            << Translations{{0x0407, 0x04B0}, {0x0409, 0x04E4}} << "Deutsch";
         // Same language, other code page: no fallback.
         QTest::newRow("absent block") << Translations{{0x0409, 0x04B0}} << "";
     }
@@ -178,11 +181,14 @@ private Q_SLOTS:
 
         VersionResourceSpec spec = fullSpec();
         spec.stringTables = {
-            {QStringLiteral("040904E4"), {{QStringLiteral("CompanyName"), QStringLiteral("English")}}},
-            {QStringLiteral("040704b0"), {{QStringLiteral("CompanyName"), QStringLiteral("Deutsch")}}},
+            {QStringLiteral("040904E4"),
+             {{QStringLiteral("CompanyName"), QStringLiteral("English")}}},
+            {QStringLiteral("040704b0"),
+             {{QStringLiteral("CompanyName"), QStringLiteral("Deutsch")}}},
         };
         spec.translations = translations;
-        const QString path = fileWithBlock(QStringLiteral("translations"), buildVersionResource(spec));
+        const QString path =
+            fileWithBlock(QStringLiteral("translations"), buildVersionResource(spec));
         const TEXEVersionData data = ReadEXEVersionData(path);
         QCOMPARE(data.CompanyName, company);
         QCOMPARE(fieldsOf(data).join(QString()), company);
@@ -220,7 +226,8 @@ private Q_SLOTS:
                  QStringLiteral("Product"));
         QVERIFY(!block->query(u"\\StringFileInfo\\040904E4\\ProgramID"));
         QVERIFY(!block->query(u"\\StringFileInfo\\0409"));
-        const std::optional<QByteArrayView> translation = block->query(u"\\VarFileInfo\\Translation");
+        const std::optional<QByteArrayView> translation =
+            block->query(u"\\VarFileInfo\\Translation");
         QVERIFY(translation);
         QCOMPARE(translation->toByteArray(), QByteArray("\x09\x04\xE4\x04", 4));
     }

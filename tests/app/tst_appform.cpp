@@ -109,27 +109,29 @@ private Q_SLOTS:
 
         QStringList names;
         collectAccessible(QAccessible::queryAccessibleInterface(form.get()), names);
-        const QStringList expected = {
-            // tool bar captions and hints
-            "Add Files", "Add files to the list", "Add Folder", "Add folder to the list",
-            "Feedback", "Send feedback", "About", "Show aboutbox", "Help", "Online help",
-            // picture-only buttons by their hints
-            "Up", "Down", "Top", "Bottom", "Change Destination Folder",
-            // the settings panel
-            "Output Format:", "Pixel Effect:", "Simple", "Quadtree", "Scale:",
-            "Destination Directory:", "Convert", "Image Files",
-            // the menu bar
-            "File", "Settings"};
+        const QStringList expected = {// tool bar captions and hints
+                                      "Add Files", "Add files to the list", "Add Folder",
+                                      "Add folder to the list", "Feedback", "Send feedback",
+                                      "About", "Show aboutbox", "Help", "Online help",
+                                      // picture-only buttons by their hints
+                                      "Up", "Down", "Top", "Bottom", "Change Destination Folder",
+                                      // the settings panel
+                                      "Output Format:", "Pixel Effect:", "Simple", "Quadtree",
+                                      "Scale:", "Destination Directory:", "Convert", "Image Files",
+                                      // the menu bar
+                                      "File", "Settings"};
         for (const QString &name : expected)
             QVERIFY2(names.contains(name), qPrintable(name));
 
         const auto texts = [&](const char *menu) {
             QStringList result;
-            for (const QAction *action : form->findChild<QMenu *>(QString::fromLatin1(menu))->actions())
+            for (const QAction *action :
+                 form->findChild<QMenu *>(QString::fromLatin1(menu))->actions())
                 result << (action->isSeparator() ? QStringLiteral("-") : action->text());
             return result;
         };
-        QCOMPARE(texts("File1"), QStringList({"Clear", "-", "Add Files...", "Add Folder...", "-", "Exit"}));
+        QCOMPARE(texts("File1"),
+                 QStringList({"Clear", "-", "Add Files...", "Add Folder...", "-", "Exit"}));
         QCOMPARE(texts("Settings1"), QStringList({"Show Preview", "-", "Reset to Defaults..."}));
         QCOMPARE(texts("Help1"), QStringList({"Online Help", "-", "Update Notifications", "-",
                                               "Send Feedback...", "About..."}));
@@ -158,12 +160,10 @@ private Q_SLOTS:
             << QByteArray("scale=$0A") << 10 << "PNG" << false
             << QByteArray("scale=10\r\nDestination=%D\r\n");
         QTest::newRow("format and preview as stored")
-            << QByteArray("Format=JPG\r\nShowPreview=ON\r\nDestination=/out")
-            << 5 << "JPG" << true
+            << QByteArray("Format=JPG\r\nShowPreview=ON\r\nDestination=/out") << 5 << "JPG" << true
             << QByteArray("Format=JPG\r\nShowPreview=ON\r\nDestination=/out\r\nScale=5\r\n");
         QTest::newRow("format and preview in lower case")
-            << QByteArray("Format=jpg\r\nShowPreview=on\r\nDestination=/out")
-            << 5 << "PNG" << false
+            << QByteArray("Format=jpg\r\nShowPreview=on\r\nDestination=/out") << 5 << "PNG" << false
             << QByteArray("Format=jpg\r\nShowPreview=on\r\nDestination=/out\r\nScale=5\r\n");
     }
 
@@ -239,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
         QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
-        QVERIFY(m_dialogs.messages.first().text.startsWith(QStringLiteral("System Error.  Code: ")));
+        QVERIFY(
+            m_dialogs.messages.first().text.startsWith(QStringLiteral("System Error.  Code: ")));
 
         QVERIFY(QDir().rmdir(settingsPath()));
         form->form()->Edit1->setText(QStringLiteral("/dest"));
@@ -301,7 +302,8 @@ private Q_SLOTS:
         const auto form = makeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        const QString help = QStringLiteral("openUrl https://%1/help/tessaloom/").arg(web::siteHost());
+        const QString help =
+            QStringLiteral("openUrl https://%1/help/tessaloom/").arg(web::siteHost());
 
         // F1 from a control deep in the window, the menu item and the tool button.
         form->form()->Edit1->setFocus();
@@ -315,9 +317,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("address");
-        QTest::newRow("one word") << "Tessaloom" << "https://site.example/help/tessaloom/";
-        QTest::newRow("several words") << "Tessa Loom Pro" << "https://site.example/help/tessa-loom-pro/";
-        QTest::newRow("nameless") << "" << "https://site.example/help//";
+        QTest::newRow("one word") << "Tessaloom"
+                                  << "https://site.example/help/tessaloom/";
+        QTest::newRow("several words") << "Tessa Loom Pro"
+                                       << "https://site.example/help/tessa-loom-pro/";
+        QTest::newRow("nameless") << ""
+                                  << "https://site.example/help//";
     }
 
     void helpAddresses()

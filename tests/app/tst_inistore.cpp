@@ -67,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(store.readString(QStringLiteral("Settings"), QStringLiteral("Missing"),
                                   QStringLiteral("def")),
                  QStringLiteral("def"));
-        store.writeString(QStringLiteral("Settings"), QStringLiteral("Format"), QStringLiteral("JPG"));
+        store.writeString(QStringLiteral("Settings"), QStringLiteral("Format"),
+                          QStringLiteral("JPG"));
         store.updateFile();
         QCOMPARE(readAll(path("keep.ini")),
                  QByteArray("\xEF\xBB\xBF[Zeta]\r\nb=2\r\nc=3\r\n\r\n[Settings]\r\nscale=42\r\n"

@@ -5,7 +5,7 @@
 
 namespace {
 
-template<typename T> void put(QByteArray &out, qsizetype offset, T value)
+template <typename T> void put(QByteArray &out, qsizetype offset, T value)
 {
     qToLittleEndian(value, out.data() + offset);
 }
@@ -21,8 +21,9 @@ bool writeElfWithSection(const QString &fileName, const QByteArray &sectionName,
     const qsizetype tableAt = (namesAt + names.size() + 7) & ~qsizetype(7);
 
     QByteArray out(tableAt + 3 * 64, '\0');
-    out.replace(0, 4, "\x7F"
-                      "ELF");
+    out.replace(0, 4,
+                "\x7F"
+                "ELF");
     out[4] = 2; // 64 bit
     out[5] = 1; // little endian
     out[6] = 1;
@@ -44,7 +45,7 @@ bool writeElfWithSection(const QString &fileName, const QByteArray &sectionName,
         put<quint64>(out, base + 0x18, quint64(at));
         put<quint64>(out, base + 0x20, quint64(size));
     };
-    section(1, 1, 1, contentsAt, contents.size());                // PROGBITS
+    section(1, 1, 1, contentsAt, contents.size());                         // PROGBITS
     section(2, quint32(sectionName.size() + 2), 3, namesAt, names.size()); // STRTAB
 
     QFile file(fileName);

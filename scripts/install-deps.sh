@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs what building, running and testing need, from Debian 12's packages.
+#   install-deps.sh         build and run
+#   install-deps.sh --test  also what the tests use
+set -eu
+
+packages="build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
+  qt6-qpa-plugins libgl-dev fonts-dejavu-core gmic"
+if [ "${1:-}" = "--test" ]; then
+  packages="$packages xvfb xauth dbus-daemon at-spi2-core python3 python3-pyatspi
+    gir1.2-atspi-2.0 imagemagick"
+fi
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing="$missing $p"
+done
+[ -n "$missing" ] || exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo apt-get install -y -q --no-install-recommends $missing
