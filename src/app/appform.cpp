@@ -1,6 +1,8 @@
 #include "appform.h"
 
 #include "inistore.h"
+#include "pipeline/conversion.h"
+#include "pipeline/files.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/oserror.h"
@@ -10,6 +12,7 @@
 #include "web/siteaddress.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +20,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTimer>
 
 static void initResources()
@@ -162,6 +166,38 @@ void TAppForm::ResimSayisiDegisti()
     const int count = m_ui->ListView1->topLevelItemCount();
     m_statusText->setText(QString::number(count) +
                           (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files")));
+}
+
+QString TAppForm::toolFolder() const
+{
+    return QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic"));
+}
+
+QString TAppForm::FindFilenameThatDoesNotExist(const QString &filename) const
+{
+    return pipeline::FindFilenameThatDoesNotExist(filename);
+}
+
+bool TAppForm::DosyaOlustur(const QString &inputfilename, const QString &outputfilename)
+{
+    if (!m_tempFolder) {
+        // Private to this process (mode 0700) and removed at exit, so no
+        // other user can plant or read anything in it.
+        m_tempFolder =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaloom-XXXXXX"));
+    }
+    pipeline::ConversionJob job;
+    job.input = inputfilename;
+    job.output = outputfilename;
+    job.effect =
+        m_ui->RadioButton1->isChecked() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree;
+    job.scale = m_ui->TrackBar1->value();
+    job.toolFolder = toolFolder();
+    job.tempFolder = m_tempFolder->path();
+    pipeline::CommandLog log;
+    const bool stored = m_tempFolder->isValid() && pipeline::convertImage(job, log);
+    m_ui->MemoCMD->setPlainText(log.text());
+    return stored;
 }
 
 void TAppForm::Exit1Click()

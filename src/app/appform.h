@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMenu;
+class QTemporaryDir;
 class QTimer;
 
 namespace platform {
@@ -52,6 +53,13 @@ public:
     void Clear1Click();
     void ResimSayisiDegisti();
 
+    // Pixelates one image with the effect and scale chosen now; true when
+    // the result was stored at `outputfilename`. The log goes to MemoCMD.
+    bool DosyaOlustur(const QString &inputfilename, const QString &outputfilename);
+    QString FindFilenameThatDoesNotExist(const QString &filename) const;
+    // The folder of the tool "gmic".
+    QString toolFolder() const;
+
 Q_SIGNALS:
     // The user ended the program ("Exit", or a restart).
     void terminateRequested();
@@ -86,6 +94,7 @@ private:
     QLabel *m_statusText = nullptr;
     QMenu *m_popupMenu = nullptr;
     QTimer *m_timerChecker = nullptr;
+    std::unique_ptr<QTemporaryDir> m_tempFolder; // made at the first conversion
     bool m_shown = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -330,6 +331,40 @@ private Q_SLOTS:
         QFETCH(QString, product);
         QFETCH(QString, address);
         QCOMPARE(web::helpPageAddress(product, QStringLiteral("site.example")).toString(), address);
+    }
+
+    void convertsWithTheChosenEffectAndScale()
+    {
+        QVERIFY(QDir(m_appFolder->path()).mkdir(QStringLiteral("gmic")));
+        QVERIFY(QFile::link(QStringLiteral(GMIC_EXECUTABLE),
+                            m_appFolder->filePath(QStringLiteral("gmic/gmic"))));
+        const QString input = m_appFolder->filePath(QStringLiteral("in put.png"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, x % 30, qRgb(250, 200, 10));
+        QVERIFY(picture.save(input));
+
+        const auto form = makeForm();
+        Ui::TAppForm &ui = *form->form();
+        ui.RadioButton2->setChecked(true);
+        ui.TrackBar1->setValue(0);
+        const QString output = form->FindFilenameThatDoesNotExist(input);
+        QCOMPARE(output, m_appFolder->filePath(QStringLiteral("in put (2).png")));
+        QVERIFY(form->DosyaOlustur(input, output));
+        QCOMPARE(QImage(output).size(), QSize(40, 30));
+        const QStringList log = ui.MemoCMD->toPlainText().split(u'\n');
+        QVERIFY2(log.first().startsWith(QStringLiteral("gmic \"") + input +
+                                        QStringLiteral("\" fx_quadtree 0,-39,0.5,")),
+                 qPrintable(log.first()));
+        QCOMPARE(log.at(1), QStringLiteral("Commencing processing..."));
+
+        // The controls are read afresh at every call.
+        ui.RadioButton1->setChecked(true);
+        ui.TrackBar1->setValue(3);
+        QVERIFY(form->DosyaOlustur(input, form->FindFilenameThatDoesNotExist(input)));
+        QVERIFY(ui.MemoCMD->toPlainText().contains(QStringLiteral("\" pixelize 3 -o \"")));
+        QVERIFY(QFile::exists(m_appFolder->filePath(QStringLiteral("in put (3).png"))));
     }
 
     void startsWithoutVersionInformation()

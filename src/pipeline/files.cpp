@@ -1,0 +1,159 @@
+#include "files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pipeline {
+
+namespace {
+
+bool isFile(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Writes all of `size` bytes; false on an error.
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// A new file created exclusively; removed again unless committed.
+class NewFile
+{
+public:
+    explicit NewFile(const QString &path)
+        : m_path(QFile::encodeName(path)),
+          m_fd(::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)),
+          m_error(m_fd < 0 ? errno : 0)
+    {
+    }
+    ~NewFile()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            ::unlink(m_path.constData());
+        }
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    int fd() const { return m_fd; }
+    PlaceResult openResult() const
+    {
+        return m_error == EEXIST ? PlaceResult::NameTaken : PlaceResult::Failed;
+    }
+    bool commit()
+    {
+        const bool ok = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!ok)
+            ::unlink(m_path.constData());
+        return ok;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd;
+    int m_error;
+};
+
+PlaceResult copyWithoutReplacing(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return PlaceResult::Failed;
+    NewFile out(to);
+    if (out.fd() < 0) {
+        ::close(in);
+        return out.openResult();
+    }
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!writeAll(out.fd(), buffer, size_t(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    return ok && out.commit() ? PlaceResult::Placed : PlaceResult::Failed;
+}
+
+} // namespace
+
+QString FindFilenameThatDoesNotExist(const QString &fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const QString folder = fileName.left(slash + 1);
+    const QString name = fileName.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+
+    QString candidate = fileName;
+    for (qint64 counter = 2; isFile(candidate); ++counter)
+        candidate = folder + base + QStringLiteral(" (") + QString::number(counter) +
+                    QLatin1Char(')') + extension;
+    return candidate;
+}
+
+PlaceResult moveWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return PlaceResult::Placed;
+    if (errno == EEXIST)
+        return PlaceResult::NameTaken;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the no-replace rename: a hard link fails
+        // just as surely when the name is taken.
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+            return PlaceResult::Placed;
+        }
+        if (errno == EEXIST)
+            return PlaceResult::NameTaken;
+    }
+    const PlaceResult copied = copyWithoutReplacing(from, to);
+    if (copied == PlaceResult::Placed)
+        ::unlink(source.constData());
+    return copied;
+}
+
+PlaceResult writeNewFile(const QString &to, const QByteArray &bytes)
+{
+    NewFile out(to);
+    if (out.fd() < 0)
+        return out.openResult();
+    if (!writeAll(out.fd(), bytes.constData(), size_t(bytes.size())))
+        return PlaceResult::Failed;
+    return out.commit() ? PlaceResult::Placed : PlaceResult::Failed;
+}
+
+} // namespace pipeline

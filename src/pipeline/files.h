@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pipeline {
+
+// The path itself when no file lies there, else the first free one of
+// "<base> (2)<ext>", "<base> (3)<ext>", ... in the same folder. Creates
+// nothing. Folders do not count as taken.
+QString FindFilenameThatDoesNotExist(const QString &fileName);
+
+enum class PlaceResult
+{
+    Placed,    // the file is at its destination
+    NameTaken, // something already lies at the destination; nothing changed
+    Failed,    // the file could not be placed; nothing is left at the destination
+};
+
+// Moves a file to a destination that must not exist yet: a rename where
+// source and destination share a file system, else a copy and a delete.
+// Never replaces an existing file, also one that appears meanwhile.
+PlaceResult moveWithoutReplacing(const QString &from, const QString &to);
+
+// Creates `to` with the given bytes; never replaces an existing file, and
+// removes what it wrote when writing fails.
+PlaceResult writeNewFile(const QString &to, const QByteArray &bytes);
+
+} // namespace pipeline
