@@ -1,0 +1,138 @@
+// Compares one conversion through the program's pipeline with running the
+// G'MIC tool directly on the same image with the same arguments, and
+// prints the program's own overhead per image.
+//
+//   bench_conversion [runs-on-large-image] [runs-on-tiny-image]
+
+#include "pipeline/conversion.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Smooth gradients with grain and a few hard edges, like a photograph
+// as far as the encoder and the effect are concerned.
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(1);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random.bounded(24));
+            const bool edge = ((x / 400) + (y / 300)) % 2 == 0;
+            line[x] = qRgb((x * 200 / width + grain + (edge ? 30 : 0)) % 256,
+                           (y * 220 / height + grain) % 256, ((x + y) / 40 + grain) % 256);
+        }
+    }
+    return image;
+}
+
+[[noreturn]] void fail(const QString &why)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    std::exit(1);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Figures
+{
+    double direct;
+    double program;
+};
+
+Figures measure(const QString &input, const QString &workFolder, const QString &toolFolder, int runs)
+{
+    std::vector<double> direct, program;
+    const QString tempFolder = workFolder + QStringLiteral("/private");
+    QDir().mkpath(tempFolder);
+    const auto runDirect = [&] {
+        const QString directOut = workFolder + QStringLiteral("/direct.png");
+        QFile::remove(directOut);
+        const pipeline::ToolCommand command =
+            pipeline::makeToolCommand(pipeline::Effect::Simple, 5, input, directOut);
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.setWorkingDirectory(toolFolder);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral(GMIC_EXECUTABLE), command.arguments);
+        process.waitForFinished(-1);
+        direct.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!QFile::exists(directOut))
+            fail(QStringLiteral("the direct run produced nothing"));
+    };
+    const auto runProgram = [&] {
+        const QString output = workFolder + QStringLiteral("/out.png");
+        QFile::remove(output);
+        pipeline::CommandLog log;
+        QElapsedTimer timer;
+        timer.start();
+        const bool stored = pipeline::convertImage(
+            {input, output, pipeline::Effect::Simple, 5, toolFolder, tempFolder}, log);
+        program.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!stored)
+            fail(log.text());
+    };
+    for (int i = 0; i < runs; ++i) {
+        // Take turns at going first, so that neither gains from the other's
+        // warm caches or loses to its write-back.
+        if (i % 2 == 0) {
+            runDirect();
+            runProgram();
+        } else {
+            runProgram();
+            runDirect();
+        }
+    }
+    return {median(direct), median(program)};
+}
+
+void report(const char *name, const Figures &f)
+{
+    std::printf("%-28s direct %9.1f ms   program %9.1f ms   overhead %+7.1f ms   ratio %.4f\n",
+                name, f.direct, f.program, f.program - f.direct, f.program / f.direct);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int largeRuns = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int tinyRuns = argc > 2 ? std::atoi(argv[2]) : 30;
+
+    QTemporaryDir work;
+    const QString toolFolder = work.filePath(QStringLiteral("gmic"));
+    QDir().mkpath(toolFolder);
+    QFile::link(QStringLiteral(GMIC_EXECUTABLE), pipeline::toolProgram(toolFolder));
+
+    const QString large = work.filePath(QStringLiteral("large.png"));
+    const QString tiny = work.filePath(QStringLiteral("tiny.png"));
+    photoLike(4000, 3000).save(large);
+    photoLike(32, 24).save(tiny);
+
+    std::printf("median of %d runs (12 MP) and %d runs (32x24), Simple effect at scale 5\n",
+                largeRuns, tinyRuns);
+    report("12-megapixel photo-like", measure(large, work.path(), toolFolder, largeRuns));
+    report("tiny 32x24", measure(tiny, work.path(), toolFolder, tinyRuns));
+    return 0;
+}
