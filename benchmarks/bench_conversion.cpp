@@ -16,9 +16,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -56,11 +58,27 @@ struct Figures
 {
     double direct;
     double program;
+    double directCpu;
+    double programCpu;
 };
 
-Figures measure(const QString &input, const QString &workFolder, const QString &toolFolder, int runs)
+// Processor time used so far by this process and its finished children, in ms.
+double cpuMilliseconds()
 {
-    std::vector<double> direct, program;
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+    return total;
+}
+
+Figures measure(const QString &input, const QString &workFolder, const QString &toolFolder,
+                int runs)
+{
+    std::vector<double> direct, program, directCpu, programCpu;
     const QString tempFolder = workFolder + QStringLiteral("/private");
     QDir().mkpath(tempFolder);
     const auto runDirect = [&] {
@@ -68,6 +86,7 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
         QFile::remove(directOut);
         const pipeline::ToolCommand command =
             pipeline::makeToolCommand(pipeline::Effect::Simple, 5, input, directOut);
+        const double cpu = cpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
         QProcess process;
@@ -77,6 +96,7 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
         process.start(QStringLiteral(GMIC_EXECUTABLE), command.arguments);
         process.waitForFinished(-1);
         direct.push_back(double(timer.nsecsElapsed()) / 1e6);
+        directCpu.push_back(cpuMilliseconds() - cpu);
         if (!QFile::exists(directOut))
             fail(QStringLiteral("the direct run produced nothing"));
     };
@@ -84,11 +104,13 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
         const QString output = workFolder + QStringLiteral("/out.png");
         QFile::remove(output);
         pipeline::CommandLog log;
+        const double cpu = cpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
         const bool stored = pipeline::convertImage(
             {input, output, pipeline::Effect::Simple, 5, toolFolder, tempFolder}, log);
         program.push_back(double(timer.nsecsElapsed()) / 1e6);
+        programCpu.push_back(cpuMilliseconds() - cpu);
         if (!stored)
             fail(log.text());
     };
@@ -103,13 +125,18 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
             runDirect();
         }
     }
-    return {median(direct), median(program)};
+    return {median(direct), median(program), median(directCpu), median(programCpu)};
 }
 
 void report(const char *name, const Figures &f)
 {
-    std::printf("%-28s direct %9.1f ms   program %9.1f ms   overhead %+7.1f ms   ratio %.4f\n",
-                name, f.direct, f.program, f.program - f.direct, f.program / f.direct);
+    std::printf(
+        "%s\n  wall time: direct %9.1f ms   program %9.1f ms   overhead %+7.1f ms   "
+        "ratio %.4f\n  CPU time:  direct %9.1f ms   program %9.1f ms   overhead %+7.1f ms   "
+        "ratio %.4f\n",
+        name, f.direct, f.program, f.program - f.direct, f.program / f.direct, f.directCpu,
+        f.programCpu, f.programCpu - f.directCpu, f.programCpu / f.directCpu);
+    std::fflush(stdout);
 }
 
 } // namespace
