@@ -1,5 +1,7 @@
 #include "appform.h"
 
+#include "folderchooser.h"
+#include "imagelist/imagefiles.h"
 #include "inistore.h"
 #include "pipeline/conversion.h"
 #include "pipeline/files.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -80,6 +83,25 @@ void TAppForm::FormCreate()
     addAction(ui.Help2); // F1 from anywhere in the window, menu closed or not
     resize(478, 474 + ui.MainMenu1->sizeHint().height() + ui.StatusBar1->sizeHint().height());
 
+    connect(ui.ToolButton1, &QToolButton::clicked, this, &TAppForm::ToolButton1Click);
+    connect(ui.ToolButton2, &QToolButton::clicked, this, &TAppForm::ToolButton2Click);
+    connect(ui.AddFile1, &QAction::triggered, ui.ToolButton1, &QToolButton::click);
+    connect(ui.AddFolder1, &QAction::triggered, ui.ToolButton2, &QToolButton::click);
+    connect(ui.ListView1, &imagelist::ImageListWidget::filesDropped, this, &TAppForm::WMDropFiles);
+    connect(ui.ListView1, &imagelist::ImageListWidget::deleteKeyPressed, this,
+            &TAppForm::ListView1KeyDown);
+    connect(ui.ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        m_popupMenu->popup(m_ui->ListView1->viewport()->mapToGlobal(at));
+    });
+    connect(ui.ButtonUp, &QToolButton::clicked, this, &TAppForm::ButtonUpClick);
+    connect(ui.ButtonDown, &QToolButton::clicked, this, &TAppForm::ButtonDownClick);
+    connect(ui.ButtonTop, &QToolButton::clicked, this, &TAppForm::ButtonTopClick);
+    connect(ui.ButtonBottom, &QToolButton::clicked, this, &TAppForm::ButtonBottomClick);
+    connect(ui.Delete1, &QAction::triggered, this, &TAppForm::Delete1Click);
+    connect(ui.DeleteAll1, &QAction::triggered, this, &TAppForm::DeleteAll1Click);
+    connect(ui.Open1, &QAction::triggered, this, &TAppForm::Open1Click);
+    connect(ui.OpenFolderLocation1, &QAction::triggered, this, &TAppForm::OpenFolderLocation1Click);
+    connect(ui.Properties1, &QAction::triggered, this, &TAppForm::Properties1Click);
     connect(ui.Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(ui.Help2, &QAction::triggered, this, &TAppForm::Help2Click);
     connect(ui.ToolButton6, &QToolButton::clicked, this, &TAppForm::Help2Click);
@@ -152,6 +174,82 @@ void TAppForm::dragEnterEvent(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
+void TAppForm::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    WMDropFiles(event->mimeData()->urls());
+}
+
+void TAppForm::WMDropFiles(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        try {
+            if (QFileInfo(path).isDir())
+                AddFolderFiles(path);
+            else if (imagelist::IsImageFile(path))
+                Ekle(path);
+        } catch (const std::exception &) {
+            // One item that fails does not stop the others.
+        }
+    }
+}
+
+void TAppForm::Ekle(const QString &isim)
+{
+    const std::variant<QSize, QString> decoded = imagelist::decodeImageSize(isim);
+    if (const QSize *size = std::get_if<QSize>(&decoded)) {
+        m_ui->ListView1->addRow(isim, *size, fileIcon(isim));
+    } else {
+        m_environment.dialogs.showMessage(
+            this, isim + QStringLiteral("\r\r") + std::get<QString>(decoded),
+            QStringLiteral("ERROR"), platform::MessageIcon::Error);
+    }
+    ResimSayisiDegisti();
+}
+
+QIcon TAppForm::fileIcon(const QString &path)
+{
+    // Icons depend on the type alone; asking the provider once per type
+    // keeps adding a large folder as fast as decoding it.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    auto found = m_iconsBySuffix.constFind(suffix);
+    if (found == m_iconsBySuffix.cend())
+        found = m_iconsBySuffix.insert(suffix, m_iconProvider.icon(QFileInfo(path)));
+    return *found;
+}
+
+void TAppForm::ToolButton1Click()
+{
+    const QStringList files = m_environment.dialogs.openFiles(
+        {this,
+         QStringLiteral("Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")});
+    for (const QString &file : files)
+        Ekle(file);
+}
+
+void TAppForm::ToolButton2Click()
+{
+    const QStringList folders = chooseFolders(m_environment.dialogs, this, true, m_lastFolder);
+    for (const QString &folder : folders)
+        AddFolderFiles(folder);
+}
+
+void TAppForm::AddFolderFiles(const QString &foldername)
+{
+    AddAllFilesInDir(foldername);
+}
+
+void TAppForm::AddAllFilesInDir(const QString &dirName)
+{
+    for (const QString &file : imagelist::folderImageFiles(dirName))
+        Ekle(file);
+}
+
 void TAppForm::Clear1Click()
 {
     m_ui->ListView1->clear();
@@ -163,9 +261,74 @@ void TAppForm::Clear1Click()
 
 void TAppForm::ResimSayisiDegisti()
 {
-    const int count = m_ui->ListView1->topLevelItemCount();
-    m_statusText->setText(QString::number(count) +
-                          (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files")));
+    m_statusText->setText(imagelist::countText(m_ui->ListView1->rowCount()));
+}
+
+void TAppForm::ButtonUpClick()
+{
+    const int i = m_ui->ListView1->currentRow();
+    if (i >= 0)
+        m_ui->ListView1->ExchangeItems(i, i == 0 ? 0 : i - 1);
+}
+
+void TAppForm::ButtonDownClick()
+{
+    const int i = m_ui->ListView1->currentRow();
+    if (i >= 0)
+        m_ui->ListView1->ExchangeItems(i, i == m_ui->ListView1->rowCount() - 1 ? i : i + 1);
+}
+
+void TAppForm::ButtonTopClick()
+{
+    const int i = m_ui->ListView1->currentRow();
+    if (i >= 0)
+        m_ui->ListView1->MoveItem(i, 0);
+}
+
+void TAppForm::ButtonBottomClick()
+{
+    const int i = m_ui->ListView1->currentRow();
+    if (i >= 0)
+        m_ui->ListView1->MoveItem(i, m_ui->ListView1->rowCount() - 1);
+}
+
+void TAppForm::ListView1KeyDown()
+{
+    Delete1Click();
+}
+
+void TAppForm::Delete1Click()
+{
+    m_ui->ListView1->removeSelectedRows();
+    ResimSayisiDegisti();
+}
+
+void TAppForm::DeleteAll1Click()
+{
+    Clear1Click();
+}
+
+QString TAppForm::currentPath() const
+{
+    return m_ui->ListView1->rowPath(m_ui->ListView1->currentRow());
+}
+
+void TAppForm::Open1Click()
+{
+    if (const QString path = currentPath(); !path.isEmpty())
+        m_environment.shell.openFile(path);
+}
+
+void TAppForm::OpenFolderLocation1Click()
+{
+    if (const QString path = currentPath(); !path.isEmpty())
+        m_environment.shell.showInFileManager(path);
+}
+
+void TAppForm::Properties1Click()
+{
+    if (const QString path = currentPath(); !path.isEmpty())
+        m_environment.shell.showProperties(path);
 }
 
 QString TAppForm::toolFolder() const

@@ -3,7 +3,10 @@
 #include "identity.h"
 
 #include <QFileIconProvider>
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
+#include <QUrl>
 
 #include <memory>
 
@@ -50,8 +53,28 @@ public:
     QLabel *statusText() const { return m_statusText; }
     Ui::TAppForm *form() const { return m_ui.get(); }
 
+    const QString &LastFolder() const { return m_lastFolder; }
+
+    // Adding images.
+    void Ekle(const QString &isim);
+    void AddFolderFiles(const QString &foldername);
+    void WMDropFiles(const QList<QUrl> &urls);
+    void ToolButton1Click();
+    void ToolButton2Click();
     void Clear1Click();
     void ResimSayisiDegisti();
+
+    // Ordering, removal and the shell.
+    void ButtonUpClick();
+    void ButtonDownClick();
+    void ButtonTopClick();
+    void ButtonBottomClick();
+    void ListView1KeyDown();
+    void Delete1Click();
+    void DeleteAll1Click();
+    void Open1Click();
+    void OpenFolderLocation1Click();
+    void Properties1Click();
 
     // Pixelates one image with the effect and scale chosen now; true when
     // the result was stored at `outputfilename`. The log goes to MemoCMD.
@@ -66,12 +89,17 @@ Q_SIGNALS:
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
     void FormShow();
     void restoreSettings();
+    void AddAllFilesInDir(const QString &dirName);
+    QIcon fileIcon(const QString &path);
+    // The current row's file, or nothing when no row is selected.
+    QString currentPath() const;
 
     void Exit1Click();
     void Help2Click();
@@ -91,6 +119,8 @@ private:
     QString m_settingsFolder;
     std::unique_ptr<IniStore> m_settingsStore;
     QFileIconProvider m_iconProvider;
+    QHash<QString, QIcon> m_iconsBySuffix;
+    QString m_lastFolder;
     QLabel *m_statusText = nullptr;
     QMenu *m_popupMenu = nullptr;
     QTimer *m_timerChecker = nullptr;
