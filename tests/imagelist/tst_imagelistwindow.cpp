@@ -1,0 +1,339 @@
+#include "app/appform.h"
+#include "imagelist/imagelistwidget.h"
+#include "recordingseams.h"
+#include "ui_appform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using app::TAppForm;
+
+namespace {
+
+// An action on the list, in the words of the table below.
+enum class Action
+{
+    Up,
+    Down,
+    Top,
+    Bottom,
+    Drop
+};
+
+QString order(const imagelist::ImageListWidget &list)
+{
+    QString letters;
+    for (const QString &path : list.paths())
+        letters += path;
+    return letters;
+}
+
+// Drops URLs on a widget as the desktop would: the drag enters, then drops.
+void dropUrls(QWidget *target, const QList<QUrl> &urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+QList<int> selectedRows(const imagelist::ImageListWidget &list)
+{
+    QList<int> rows;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.topLevelItem(row)->isSelected())
+            rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestImageListWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingDialogs m_dialogs;
+    RecordingShell m_shell;
+    std::unique_ptr<TAppForm> m_form;
+
+    Ui::TAppForm &ui() { return *m_form->form(); }
+    imagelist::ImageListWidget &list() { return *ui().ListView1; }
+
+    QString picture(const QString &relative, QSize size = {8, 6})
+    {
+        const QString file = m_dir->filePath(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        // PNG whatever the name says: readers look at the content too.
+        if (!image.save(file, "png"))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+    QString textFile(const QString &relative, const QByteArray &bytes = "text")
+    {
+        const QString file = m_dir->filePath(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        return file;
+    }
+    QString status() const { return m_form->statusText()->text(); }
+    void selectRows(const QList<int> &rows)
+    {
+        list().clearSelection();
+        for (int row : rows)
+            list().topLevelItem(row)->setSelected(true);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = {};
+        m_shell = {};
+        QDir().mkpath(m_dir->filePath(QStringLiteral("app")));
+        m_form = std::make_unique<TAppForm>(
+            app::AppEnvironment{m_dir->filePath(QStringLiteral("app")),
+                                QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
+    }
+
+    void cleanup() { m_form.reset(); }
+
+    void ordering_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<int>("target"); // the row dropped on; -1 for empty space
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QList<int>>("selectedAfter");
+
+        using L = QList<int>;
+        QTest::newRow("up first") << L{0} << Action::Up << 0 << "ABCDE" << L{0};
+        QTest::newRow("up middle") << L{2} << Action::Up << 0 << "ACBDE" << L{1};
+        QTest::newRow("up last") << L{4} << Action::Up << 0 << "ABCED" << L{3};
+        QTest::newRow("down first") << L{0} << Action::Down << 0 << "BACDE" << L{1};
+        QTest::newRow("down middle") << L{2} << Action::Down << 0 << "ABDCE" << L{3};
+        QTest::newRow("down last") << L{4} << Action::Down << 0 << "ABCDE" << L{4};
+        QTest::newRow("top first") << L{0} << Action::Top << 0 << "ABCDE" << L{0};
+        QTest::newRow("top middle") << L{2} << Action::Top << 0 << "CABDE" << L{0};
+        QTest::newRow("top last") << L{4} << Action::Top << 0 << "EABCD" << L{0};
+        QTest::newRow("bottom first") << L{0} << Action::Bottom << 0 << "BCDEA" << L{4};
+        QTest::newRow("bottom middle") << L{2} << Action::Bottom << 0 << "ABDEC" << L{4};
+        QTest::newRow("bottom last") << L{4} << Action::Bottom << 0 << "ABCDE" << L{4};
+        QTest::newRow("nothing selected") << L{} << Action::Top << 0 << "ABCDE" << L{};
+        // Several rows: the lowest selected one moves, the others stay selected.
+        QTest::newRow("several up") << L{1, 3} << Action::Up << 0 << "BACDE" << L{0, 3};
+        QTest::newRow("several down") << L{3, 1} << Action::Down << 0 << "ACBDE" << L{2, 3};
+        QTest::newRow("several top") << L{1, 3} << Action::Top << 0 << "BACDE" << L{0, 3};
+        QTest::newRow("several bottom") << L{1, 3} << Action::Bottom << 0 << "ACDEB" << L{2, 4};
+        QTest::newRow("drag first onto fourth") << L{0} << Action::Drop << 3 << "BCADE" << L{};
+        QTest::newRow("drag last onto first") << L{4} << Action::Drop << 0 << "EABCD" << L{};
+        QTest::newRow("drag onto itself") << L{2} << Action::Drop << 2 << "ABCDE" << L{};
+        QTest::newRow("drag onto empty space") << L{2} << Action::Drop << -1 << "ABCDE" << L{2};
+        QTest::newRow("drag several") << L{1, 3} << Action::Drop << 0 << "BACDE" << L{3};
+    }
+
+    void ordering()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(Action, action);
+        QFETCH(int, target);
+        QFETCH(QString, expected);
+        QFETCH(QList<int>, selectedAfter);
+
+        for (const char *name : {"A", "B", "C", "D", "E"})
+            list().addRow(QString::fromLatin1(name), QSize(1, 1), QIcon());
+        selectRows(selected);
+        switch (action) {
+        case Action::Up:
+            QTest::mouseClick(ui().ButtonUp, Qt::LeftButton);
+            break;
+        case Action::Down:
+            QTest::mouseClick(ui().ButtonDown, Qt::LeftButton);
+            break;
+        case Action::Top:
+            QTest::mouseClick(ui().ButtonTop, Qt::LeftButton);
+            break;
+        case Action::Bottom:
+            QTest::mouseClick(ui().ButtonBottom, Qt::LeftButton);
+            break;
+        case Action::Drop:
+            list().dropCurrentRowOn(target);
+            break;
+        }
+        QCOMPARE(order(list()), expected);
+        QCOMPARE(selectedRows(list()), selectedAfter);
+    }
+
+    void deleteKey_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("plain") << Qt::KeyboardModifiers();
+        QTest::newRow("shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("control") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    void deleteKey()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        for (const char *name : {"A", "B", "C", "D", "E"})
+            list().addRow(QString::fromLatin1(name), QSize(1, 1), QIcon());
+        selectRows({1, 3});
+        QTest::keyClick(&list(), Qt::Key_Delete, modifiers);
+        QCOMPARE(order(list()), QStringLiteral("ACE"));
+        QCOMPARE(status(), QStringLiteral("3 files"));
+
+        selectRows({0, 2});
+        ui().Delete1->trigger();
+        QCOMPARE(order(list()), QStringLiteral("C"));
+        QCOMPARE(status(), QStringLiteral("1 file"));
+
+        ui().DeleteAll1->trigger();
+        QCOMPARE(list().rowCount(), 0);
+        QCOMPARE(status(), QStringLiteral("0 files"));
+        QVERIFY(ui().Image1->isHidden());
+    }
+
+    void addFilesThroughTheDialog()
+    {
+        const QString a = picture(QStringLiteral("a.png"), {12, 7});
+        const QString noext = picture(QStringLiteral("noext"), {3, 4});
+        const QString fake = textFile(QStringLiteral("fake.jpg"), "not a picture");
+        m_dialogs.fileAnswers = {{a, noext, fake, a}};
+        QTest::mouseClick(ui().ToolButton1, Qt::LeftButton);
+
+        QCOMPARE(m_dialogs.fileDialogs.size(), 1);
+        QCOMPARE(m_dialogs.fileDialogs.first().filter,
+                 QStringLiteral(
+                     "Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*"));
+        // Every chosen file is tried, in order; the same file may stand twice.
+        QCOMPARE(list().paths(), QStringList({a, noext, a}));
+        QCOMPARE(list().topLevelItem(0)->text(1), QStringLiteral("12"));
+        QCOMPARE(list().topLevelItem(0)->text(2), QStringLiteral("7"));
+        QCOMPARE(status(), QStringLiteral("3 files"));
+
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const platform::MessageRequest &box = m_dialogs.messages.first();
+        QVERIFY2(box.text.startsWith(fake + QStringLiteral("\r\r")), qPrintable(box.text));
+        QVERIFY(box.text.size() > fake.size() + 2);
+        QCOMPARE(box.caption, QStringLiteral("ERROR"));
+        QCOMPARE(box.icon, platform::MessageIcon::Error);
+
+        // The menu item does the same; a cancelled dialog adds nothing.
+        ui().AddFile1->trigger();
+        QCOMPARE(m_dialogs.fileDialogs.size(), 2);
+        QCOMPARE(list().rowCount(), 3);
+    }
+
+    void addFoldersThroughTheChooser()
+    {
+        const QString one = picture(QStringLiteral("one/x.png"));
+        picture(QStringLiteral("one/sub/deep.png"));
+        textFile(QStringLiteral("one/notes.txt"));
+        const QString two = picture(QStringLiteral("two/.hidden.PNG"));
+        const QString three = picture(QStringLiteral("three/y.bmp"));
+        const QString folderOne = QFileInfo(one).path();
+        const QString folderTwo = QFileInfo(two).path();
+        const QString folderThree = QFileInfo(three).path();
+
+        m_dialogs.folderAnswers = {{folderOne, folderTwo, folderThree}};
+        QTest::mouseClick(ui().ToolButton2, Qt::LeftButton);
+        QCOMPARE(m_dialogs.folderDialogs.size(), 1);
+        const platform::FolderDialogRequest &asked = m_dialogs.folderDialogs.first();
+        QCOMPARE(asked.title, QStringLiteral("Select folder:"));
+        QCOMPARE(asked.acceptLabel, QStringLiteral("Select"));
+        QVERIFY(asked.multiple);
+        QVERIFY(asked.startFolder.isEmpty());
+        QCOMPARE(list().paths(), QStringList({one, two, three}));
+        QCOMPARE(m_form->LastFolder(), folderOne);
+
+        // The next chooser starts where this one ended; cancelling keeps all.
+        ui().AddFolder1->trigger();
+        QCOMPARE(m_dialogs.folderDialogs.size(), 2);
+        QCOMPARE(m_dialogs.folderDialogs.last().startFolder, folderOne);
+        QCOMPARE(m_form->LastFolder(), folderOne);
+        QCOMPARE(list().rowCount(), 3);
+    }
+
+    void drops()
+    {
+        const QString inFolder = picture(QStringLiteral("dropped/a.gif"));
+        const QString loose = picture(QStringLiteral("loose.TIF"));
+        const QString other = textFile(QStringLiteral("other.txt"));
+        const QString fake = textFile(QStringLiteral("fake.png"));
+        const QString inSecond = picture(QStringLiteral("second/z.jpeg"));
+        // A path far beyond 255 characters arrives whole.
+        QString deep = QStringLiteral("long");
+        while (deep.size() < 300)
+            deep += QStringLiteral("/a-rather-long-folder-name");
+        const QString longPath = picture(deep + QStringLiteral("/far.png"));
+        QVERIFY(longPath.size() > 300);
+
+        dropUrls(m_form.get(),
+                 {QUrl::fromLocalFile(QFileInfo(inFolder).path()), QUrl::fromLocalFile(loose),
+                  QUrl::fromLocalFile(other), QUrl::fromLocalFile(fake),
+                  QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("gone.png"))),
+                  QUrl(QStringLiteral("https://example.org/x.png")),
+                  QUrl::fromLocalFile(QFileInfo(inSecond).path()), QUrl::fromLocalFile(longPath)});
+
+        QCOMPARE(list().paths(), QStringList({inFolder, loose, inSecond, longPath}));
+        // The fake and the vanished file each get their box; the rest go on.
+        QCOMPARE(m_dialogs.messages.size(), 2);
+        QVERIFY(m_dialogs.messages[0].text.startsWith(fake + QStringLiteral("\r\r")));
+        QCOMPARE(status(), QStringLiteral("4 files"));
+
+        // Dropped on the list itself, files are added the same way.
+        dropUrls(list().viewport(), {QUrl::fromLocalFile(loose)});
+        QCOMPARE(list().rowCount(), 5);
+    }
+
+    void shellActions()
+    {
+        for (const char *name : {"/p/A.png", "/p/B.png", "/p/C.png"})
+            list().addRow(QString::fromLatin1(name), QSize(1, 1), QIcon());
+        ui().Open1->trigger();
+        ui().OpenFolderLocation1->trigger();
+        ui().Properties1->trigger();
+        QVERIFY(m_shell.calls.isEmpty()); // nothing selected
+
+        selectRows({2, 1});
+        ui().Open1->trigger();
+        ui().OpenFolderLocation1->trigger();
+        ui().Properties1->trigger();
+        QCOMPARE(m_shell.calls, QStringList({"openFile /p/B.png", "showInFileManager /p/B.png",
+                                             "showProperties /p/B.png"}));
+        QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    void accessibleListButtons()
+    {
+        for (QToolButton *button :
+             {ui().ButtonUp, ui().ButtonDown, ui().ButtonTop, ui().ButtonBottom}) {
+            QCOMPARE(button->accessibleName(), button->toolTip());
+            QVERIFY(button->text().isEmpty() ||
+                    button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        }
+    }
+};
+
+QTEST_MAIN(TestImageListWindow)
+#include "tst_imagelistwindow.moc"
