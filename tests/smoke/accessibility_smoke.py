@@ -72,7 +72,12 @@ def start_x_server():
         number = ready.readline().strip()
     if not number:
         fail("Xvfb did not start")
-    return server, ":" + number
+    display = ":" + number
+    # Services the session bus starts later (the accessibility registry,
+    # which also synthesises pointer events) must see this display.
+    os.environ["DISPLAY"] = display
+    subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + display], check=True)
+    return server, display
 
 
 def main():
