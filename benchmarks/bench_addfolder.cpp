@@ -1,0 +1,101 @@
+// Adding a folder of pictures to the list against decoding the same files
+// with QImageReader alone: what the list adds per picture.
+//
+//   bench_addfolder [pictures] [rounds]
+
+#include "app/appform.h"
+#include "recordingseams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+QImage photoLike(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random.bounded(24));
+            line[x] = qRgb((x * 200 / width + grain + int(seed)) % 256,
+                           (y * 220 / height + grain) % 256, ((x + y) / 40 + grain) % 256);
+        }
+    }
+    return image;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+
+    QTemporaryDir work;
+    const QString folder = work.filePath(QStringLiteral("pictures"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        photoLike(1200, 850, quint32(i))
+            .save(QStringLiteral("%1/photo%2.jpg").arg(folder).arg(i, 3, 10, QLatin1Char('0')),
+                  "jpeg", 90);
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+
+    RecordingDialogs dialogs;
+    RecordingShell shell;
+    const QString appFolder = work.filePath(QStringLiteral("app"));
+    QDir().mkpath(appFolder);
+    app::TAppForm form({appFolder, QString(), dialogs, shell});
+
+    std::vector<double> decodeOnly, addFolder;
+    for (int round = -1; round < rounds; ++round) { // round -1 warms the caches
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &file : files) {
+            QImageReader reader(folder + u'/' + file);
+            if (reader.read().isNull())
+                std::abort();
+        }
+        const double decoded = double(timer.nsecsElapsed()) / 1e6;
+
+        form.Clear1Click();
+        timer.restart();
+        form.AddFolderFiles(folder);
+        const double added = double(timer.nsecsElapsed()) / 1e6;
+        if (form.statusText()->text() != QStringLiteral("%1 files").arg(count))
+            std::abort();
+        if (round >= 0) {
+            decodeOnly.push_back(decoded);
+            addFolder.push_back(added);
+        }
+    }
+    const double d = median(decodeOnly) / count;
+    const double a = median(addFolder) / count;
+    std::printf("%d pictures of 1200x850 (JPEG), median of %d rounds\n"
+                "  QImageReader alone: %.2f ms per picture\n"
+                "  Add Folder:         %.2f ms per picture\n"
+                "  ratio %.3f\n",
+                count, rounds, d, a, a / d);
+    return 0;
+}
