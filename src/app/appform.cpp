@@ -3,6 +3,7 @@
 #include "folderchooser.h"
 #include "imagelist/imagefiles.h"
 #include "inistore.h"
+#include "pipeline/batch.h"
 #include "pipeline/conversion.h"
 #include "pipeline/files.h"
 #include "platform/dialogs.h"
@@ -18,9 +19,11 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
@@ -60,6 +63,16 @@ void TAppForm::FormCreate()
     m_statusText->setObjectName(QStringLiteral("StatusPanel1"));
     m_statusText->setMinimumWidth(50);
     ui.StatusBar1->addWidget(m_statusText);
+    // How far a batch has come, and what it left undone.
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("BatchProgress"));
+    m_progress->setMaximumWidth(120);
+    m_progress->setFormat(QStringLiteral("%v / %m"));
+    m_progress->hide();
+    ui.StatusBar1->addPermanentWidget(m_progress);
+    m_summaryText = new QLabel(this);
+    m_summaryText->setObjectName(QStringLiteral("StatusPanel2"));
+    ui.StatusBar1->addPermanentWidget(m_summaryText);
 
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -102,6 +115,11 @@ void TAppForm::FormCreate()
     connect(ui.Open1, &QAction::triggered, this, &TAppForm::Open1Click);
     connect(ui.OpenFolderLocation1, &QAction::triggered, this, &TAppForm::OpenFolderLocation1Click);
     connect(ui.Properties1, &QAction::triggered, this, &TAppForm::Properties1Click);
+    connect(ui.ListView1, &QAbstractItemView::clicked, this, &TAppForm::ListView1Click);
+    connect(ui.RadioButton1, &QRadioButton::clicked, this, &TAppForm::RadioButton1Click);
+    connect(ui.RadioButton2, &QRadioButton::clicked, this, &TAppForm::RadioButton2Click);
+    connect(ui.Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
+    connect(ui.Button3, &QToolButton::clicked, this, &TAppForm::Button3Click);
     connect(ui.Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(ui.Help2, &QAction::triggered, this, &TAppForm::Help2Click);
     connect(ui.ToolButton6, &QToolButton::clicked, this, &TAppForm::Help2Click);
@@ -261,6 +279,7 @@ void TAppForm::Clear1Click()
 
 void TAppForm::ResimSayisiDegisti()
 {
+    m_summaryText->clear(); // it belongs to the "Completed" it stood beside
     m_statusText->setText(imagelist::countText(m_ui->ListView1->rowCount()));
 }
 
@@ -402,7 +421,119 @@ void TAppForm::ShowPreview1Click()
         m_ui->Image1->hide();
     } else {
         storeSetting(QStringLiteral("ShowPreview"), QStringLiteral("ON"));
+        if (m_ui->ListView1->currentRow() >= 0)
+            ListView1Click();
     }
+}
+
+void TAppForm::RadioButton1Click()
+{
+    PreviewGoster();
+}
+
+void TAppForm::RadioButton2Click()
+{
+    PreviewGoster();
+}
+
+void TAppForm::ListView1Click()
+{
+    PreviewGoster();
+}
+
+void TAppForm::Button3Click()
+{
+    for (const QString &folder : chooseFolders(m_environment.dialogs, this, false, m_lastFolder))
+        AddMyFolder(folder);
+}
+
+void TAppForm::AddMyFolder(const QString &foldername)
+{
+    if (foldername.trimmed().isEmpty())
+        return;
+    m_lastFolder = foldername;
+    m_ui->Edit1->setText(foldername);
+}
+
+void TAppForm::PreviewGoster()
+{
+    if (!m_ui->ShowPreview1->isChecked())
+        return;
+    const QString image = currentPath();
+    if (image.isEmpty() || !QFileInfo(image).isFile())
+        return;
+    m_statusText->setText(QStringLiteral("Generating Preview Image..."));
+    QCoreApplication::processEvents();
+
+    QString preview = m_settingsFolder + QStringLiteral("temp.png");
+    if (QFileInfo::exists(preview))
+        QFile::remove(preview);
+    preview = FindFilenameThatDoesNotExist(preview);
+    DosyaOlustur(image, preview);
+    m_statusText->clear();
+    if (!QFileInfo::exists(preview))
+        return; // the pane keeps what it showed
+    if (m_ui->Image1->isHidden()) {
+        m_ui->Image1->show();
+        const int total = m_ui->Splitter1->height();
+        const int pane = qMin(150, total / 2);
+        m_ui->Splitter1->setSizes({total - pane, pane});
+    }
+    QImageReader reader(preview);
+    const QImage picture = reader.read();
+    if (!picture.isNull())
+        m_ui->Image1->setImage(picture);
+    QFile::remove(preview);
+}
+
+void TAppForm::Button1Click()
+{
+    const QString tool = pipeline::toolProgram(toolFolder());
+    if (!QFileInfo::exists(tool)) {
+        m_environment.dialogs.showMessage(this, QStringLiteral("File not found!\r\r") + tool,
+                                          QStringLiteral("ERROR"), platform::MessageIcon::Error);
+        return;
+    }
+    const QString destination = m_ui->Edit1->text();
+    if (destination.isEmpty()) {
+        m_environment.dialogs.showMessage(this, QStringLiteral("Unable to create directory"),
+                                          QStringLiteral("ERROR"), platform::MessageIcon::Error);
+        return;
+    }
+    // Whether the folder could be made shows in every image failing.
+    QDir().mkpath(destination);
+    if (m_ui->TrackBar1->value() == 0)
+        m_ui->TrackBar1->setValue(1);
+
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_summaryText->clear();
+    m_progress->setValue(0);
+    m_progress->show();
+    QCoreApplication::processEvents();
+
+    int stored = 0;
+    int failed = 0;
+    // The list, the destination and the format are read afresh for every
+    // image: what the user changes meanwhile applies to the rest.
+    for (int i = 0; i < m_ui->ListView1->rowCount(); ++i) {
+        const QString input = m_ui->ListView1->rowPath(i);
+        const QString output = FindFilenameThatDoesNotExist(
+            pipeline::batchOutputPath(m_ui->Edit1->text(), input, m_ui->ComboBox1->currentText()));
+        m_statusText->setText(QStringLiteral("Processing ") + input + QStringLiteral("..."));
+        m_progress->setRange(0, m_ui->ListView1->rowCount());
+        m_progress->setValue(i);
+        QCoreApplication::processEvents();
+        if (DosyaOlustur(input, output))
+            ++stored;
+        else
+            ++failed;
+    }
+
+    m_progress->hide();
+    QApplication::restoreOverrideCursor();
+    m_statusText->setText(QStringLiteral("Completed"));
+    m_summaryText->setText(pipeline::batchSummary(stored, failed));
+    m_environment.shell.beep();
 }
 
 void TAppForm::Edit1Change()
@@ -422,6 +553,7 @@ void TAppForm::TrackBar1Change()
         m_ui->SpinEdit1->setValue(m_ui->TrackBar1->value());
     }
     storeSetting(QStringLiteral("Scale"), QString::number(m_ui->TrackBar1->value()));
+    PreviewGoster();
 }
 
 void TAppForm::SpinEdit1Change()
@@ -431,6 +563,7 @@ void TAppForm::SpinEdit1Change()
         m_ui->TrackBar1->setValue(m_ui->SpinEdit1->value());
     }
     storeSetting(QStringLiteral("Scale"), QString::number(m_ui->SpinEdit1->value()));
+    PreviewGoster();
 }
 
 void TAppForm::storeSetting(const QString &key, const QString &value)

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QTemporaryDir;
 class QTimer;
 
@@ -51,6 +52,8 @@ public:
     const QString &SettingsFolder() const { return m_settingsFolder; }
     IniStore &SettingsStore() { return *m_settingsStore; }
     QLabel *statusText() const { return m_statusText; }
+    QLabel *summaryText() const { return m_summaryText; }
+    QProgressBar *progressBar() const { return m_progress; }
     Ui::TAppForm *form() const { return m_ui.get(); }
 
     const QString &LastFolder() const { return m_lastFolder; }
@@ -75,6 +78,13 @@ public:
     void Open1Click();
     void OpenFolderLocation1Click();
     void Properties1Click();
+
+    // Conversion and preview.
+    void Button1Click();
+    void PreviewGoster();
+    void ListView1Click();
+    void Button3Click();
+    void AddMyFolder(const QString &foldername);
 
     // Pixelates one image with the effect and scale chosen now; true when
     // the result was stored at `outputfilename`. The log goes to MemoCMD.
@@ -105,6 +115,8 @@ private:
     void Help2Click();
     void ResettoDefaults1Click();
     void ShowPreview1Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
     void Edit1Change();
     void ComboBox1Change();
     void TrackBar1Change();
@@ -122,6 +134,8 @@ private:
     QHash<QString, QIcon> m_iconsBySuffix;
     QString m_lastFolder;
     QLabel *m_statusText = nullptr;
+    QLabel *m_summaryText = nullptr;
+    QProgressBar *m_progress = nullptr;
     QMenu *m_popupMenu = nullptr;
     QTimer *m_timerChecker = nullptr;
     std::unique_ptr<QTemporaryDir> m_tempFolder; // made at the first conversion
