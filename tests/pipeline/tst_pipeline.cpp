@@ -1,6 +1,8 @@
+#include "pipeline/batch.h"
 #include "pipeline/capturedrunner.h"
 #include "pipeline/conversion.h"
 #include "pipeline/files.h"
+#include "pipeline/previewpane.h"
 #include "pipeline/toolcommand.h"
 
 #include <QDir>
@@ -402,6 +404,65 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(FindFilenameThatDoesNotExist(dir.filePath(given)), dir.filePath(expected));
+    }
+
+    void outputPaths_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "/out"
+                               << "/in/photo.png"
+                               << "PNG"
+                               << "/out/photo.png";
+        QTest::newRow("trailing separator") << "/out/"
+                                            << "/in/photo.png"
+                                            << "PNG"
+                                            << "/out/photo.png";
+        QTest::newRow("jpg") << "/out"
+                             << "/in/photo.PNG"
+                             << "JPG"
+                             << "/out/photo.jpg";
+        QTest::newRow("several dots") << "/out"
+                                      << "/in/a.b.c.tif"
+                                      << "BMP"
+                                      << "/out/a.b.c.bmp";
+        QTest::newRow("no dot") << "/out"
+                                << "/in.d/photo"
+                                << "PNG"
+                                << "/out/photo.png";
+    }
+
+    void outputPaths()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, input);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(pipeline::batchOutputPath(destination, input, format), expected);
+    }
+
+    void fittingThePreview_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("wide into tall")
+            << QSize(200, 100) << QRect(0, 0, 100, 100) << QRect(0, 25, 100, 50);
+        QTest::newRow("tall into wide")
+            << QSize(100, 200) << QRect(10, 0, 300, 100) << QRect(135, 0, 50, 100);
+        QTest::newRow("small is enlarged")
+            << QSize(10, 10) << QRect(0, 0, 80, 40) << QRect(20, 0, 40, 40);
+        QTest::newRow("no picture") << QSize() << QRect(0, 0, 80, 40) << QRect();
+    }
+
+    void fittingThePreview()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, area);
+        QFETCH(QRect, expected);
+        QCOMPARE(pipeline::fittedRect(picture, area), expected);
     }
 };
 
