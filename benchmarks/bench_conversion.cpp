@@ -6,6 +6,9 @@
 
 #include "pipeline/conversion.h"
 
+#include "median.h"
+#include "testfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,34 +27,10 @@
 
 namespace {
 
-// Smooth gradients with grain and a few hard edges, like a photograph
-// as far as the encoder and the effect are concerned.
-QImage photoLike(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(1);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(24));
-            const bool edge = ((x / 400) + (y / 300)) % 2 == 0;
-            line[x] = qRgb((x * 200 / width + grain + (edge ? 30 : 0)) % 256,
-                           (y * 220 / height + grain) % 256, ((x + y) / 40 + grain) % 256);
-        }
-    }
-    return image;
-}
-
 [[noreturn]] void fail(const QString &why)
 {
     std::fprintf(stderr, "%s\n", qPrintable(why));
     std::exit(1);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Figures

@@ -137,12 +137,12 @@ std::optional<Node> readNode(const QByteArray &bytes, qsizetype start, qsizetype
 
 } // namespace
 
-QByteArray buildVersionResource(const VersionResourceSpec &spec)
+QByteArray buildVersionResource(const VersionResourceLayout &layout)
 {
     QList<QByteArray> rootChildren;
-    if (!spec.stringTables.isEmpty()) {
+    if (!layout.stringTables.isEmpty()) {
         QList<QByteArray> tables;
-        for (const VersionStringTable &table : spec.stringTables) {
+        for (const VersionStringTable &table : layout.stringTables) {
             QList<QByteArray> strings;
             for (const auto &[key, value] : table.entries) {
                 strings << node(key, TextValue, textValue(value),
@@ -152,9 +152,9 @@ QByteArray buildVersionResource(const VersionResourceSpec &spec)
         }
         rootChildren << node(QStringLiteral("StringFileInfo"), TextValue, {}, 0, tables);
     }
-    if (spec.translations) {
+    if (layout.translations) {
         QByteArray pairs;
-        for (const auto &[language, codePage] : *spec.translations) {
+        for (const auto &[language, codePage] : *layout.translations) {
             appendWord(pairs, language);
             appendWord(pairs, codePage);
         }
@@ -163,8 +163,8 @@ QByteArray buildVersionResource(const VersionResourceSpec &spec)
         rootChildren << node(QStringLiteral("VarFileInfo"), TextValue, {}, 0, {var});
     }
     QByteArray fixed;
-    if (spec.fileVersion)
-        fixed = fixedFileInfo(*spec.fileVersion, spec.productVersion);
+    if (layout.fileVersion)
+        fixed = fixedFileInfo(*layout.fileVersion, layout.productVersion);
     return node(QStringLiteral("VS_VERSION_INFO"), BinaryValue, fixed,
                 static_cast<std::uint16_t>(fixed.size()), rootChildren);
 }

@@ -26,7 +26,7 @@ struct VersionStringTable
     QList<QPair<QString, QString>> entries;
 };
 
-struct VersionResourceSpec
+struct VersionResourceLayout
 {
     std::optional<VersionNumber> fileVersion; // no fixed file info when absent
     VersionNumber productVersion{};
@@ -36,7 +36,7 @@ struct VersionResourceSpec
     std::optional<QList<QPair<std::uint16_t, std::uint16_t>>> translations;
 };
 
-QByteArray buildVersionResource(const VersionResourceSpec &spec);
+QByteArray buildVersionResource(const VersionResourceLayout &layout);
 
 // A loaded block, queried the way the version API does it: sub-block paths
 // of backslash-separated names, matched without regard to case.

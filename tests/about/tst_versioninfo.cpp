@@ -32,14 +32,14 @@ const QList<QPair<QString, QString>> FullEntries = {
     {QStringLiteral("SpecialBuild"), QStringLiteral("Special")},
 };
 
-VersionResourceSpec fullSpec()
+VersionResourceLayout fullLayout()
 {
-    VersionResourceSpec spec;
-    spec.fileVersion = VersionNumber{3, 4, 5, 6};
-    spec.productVersion = VersionNumber{3, 4, 0, 0};
-    spec.stringTables = {{QStringLiteral("040904E4"), FullEntries}};
-    spec.translations = Translations{{0x0409, 0x04E4}};
-    return spec;
+    VersionResourceLayout layout;
+    layout.fileVersion = VersionNumber{3, 4, 5, 6};
+    layout.productVersion = VersionNumber{3, 4, 0, 0};
+    layout.stringTables = {{QStringLiteral("040904E4"), FullEntries}};
+    layout.translations = Translations{{0x0409, 0x04E4}};
+    return layout;
 }
 
 QStringList fieldsOf(const TEXEVersionData &d)
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void readsEveryFieldInOrder()
     {
         const QString path =
-            fileWithBlock(QStringLiteral("full"), buildVersionResource(fullSpec()));
+            fileWithBlock(QStringLiteral("full"), buildVersionResource(fullLayout()));
         QStringList expected;
         for (const auto &entry : FullEntries)
             expected << entry.second;
@@ -100,9 +100,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("version"); // what the program then calls itself
 
-        VersionResourceSpec noTranslation = fullSpec();
+        VersionResourceLayout noTranslation = fullLayout();
         noTranslation.translations.reset();
-        VersionResourceSpec emptyTranslation = fullSpec();
+        VersionResourceLayout emptyTranslation = fullLayout();
         emptyTranslation.translations = Translations{};
 
         QTest::newRow("missing file")
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTest::newRow("garbage block")
             << "garbage" << QByteArray("\x10\0\0\0xyzw", 8) << true << EBADMSG << "65535.65535";
         QTest::newRow("block longer than its section")
-            << "cut" << buildVersionResource(fullSpec()).left(100) << true << EBADMSG
+            << "cut" << buildVersionResource(fullLayout()).left(100) << true << EBADMSG
             << "65535.65535";
         QTest::newRow("no translation table")
             << "notrans" << buildVersionResource(noTranslation) << true << ENODATA << "3.4";
@@ -179,16 +179,16 @@ private Q_SLOTS:
         QFETCH(Translations, translations);
         QFETCH(QString, company);
 
-        VersionResourceSpec spec = fullSpec();
-        spec.stringTables = {
+        VersionResourceLayout layout = fullLayout();
+        layout.stringTables = {
             {QStringLiteral("040904E4"),
              {{QStringLiteral("CompanyName"), QStringLiteral("English")}}},
             {QStringLiteral("040704b0"),
              {{QStringLiteral("CompanyName"), QStringLiteral("Deutsch")}}},
         };
-        spec.translations = translations;
+        layout.translations = translations;
         const QString path =
-            fileWithBlock(QStringLiteral("translations"), buildVersionResource(spec));
+            fileWithBlock(QStringLiteral("translations"), buildVersionResource(layout));
         const TEXEVersionData data = ReadEXEVersionData(path);
         QCOMPARE(data.CompanyName, company);
         QCOMPARE(fieldsOf(data).join(QString()), company);
@@ -196,11 +196,11 @@ private Q_SLOTS:
 
     void partialEntries()
     {
-        VersionResourceSpec spec = fullSpec();
-        spec.stringTables.first().entries.removeAt(3); // InternalName
-        spec.stringTables.first().entries[0].second = QString::fromUtf16(u"Com\0pany", 8);
-        spec.fileVersion.reset();
-        const QString path = fileWithBlock(QStringLiteral("partial"), buildVersionResource(spec));
+        VersionResourceLayout layout = fullLayout();
+        layout.stringTables.first().entries.removeAt(3); // InternalName
+        layout.stringTables.first().entries[0].second = QString::fromUtf16(u"Com\0pany", 8);
+        layout.fileVersion.reset();
+        const QString path = fileWithBlock(QStringLiteral("partial"), buildVersionResource(layout));
 
         const TEXEVersionData data = ReadEXEVersionData(path);
         QCOMPARE(data.CompanyName, QStringLiteral("Com")); // cut at the zero
@@ -217,7 +217,7 @@ private Q_SLOTS:
     void queriesFollowTheVersionApi()
     {
         const std::optional<VersionBlock> block =
-            VersionBlock::fromBytes(buildVersionResource(fullSpec()));
+            VersionBlock::fromBytes(buildVersionResource(fullLayout()));
         QVERIFY(block);
         QCOMPARE(block->fileVersionMS(), std::uint32_t(0x00030004));
         QCOMPARE(block->queryText(u"\\StringFileInfo\\040904e4\\companyname"),

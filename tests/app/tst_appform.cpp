@@ -2,6 +2,7 @@
 #include "app/inistore.h"
 #include "platform/files.h"
 #include "recordingseams.h"
+#include "testfiles.h"
 #include "ui_appform.h"
 #include "web/siteaddress.h"
 
@@ -20,19 +21,6 @@
 using app::TAppForm;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Names and descriptions of everything below an accessible object.
 void collectAccessible(QAccessibleInterface *node, QStringList &out)
@@ -83,7 +71,7 @@ private Q_SLOTS:
         const Ui::TAppForm &ui = *form->form();
         QCOMPARE(form->windowTitle(), QStringLiteral("KELDARO - Tessaloom"));
         QCOMPARE(form->SettingsFolder(), m_appFolder->path() + u'/');
-        QCOMPARE(readAll(settingsPath()),
+        QCOMPARE(readFile(settingsPath()),
                  settingsFile("Destination=" + desktop() + "\r\nScale=5\r\n"));
         QCOMPARE(ui.Edit1->text(), platform::desktopFolder());
         QCOMPARE(ui.TrackBar1->value(), 5);
@@ -176,7 +164,7 @@ private Q_SLOTS:
         QFETCH(bool, preview);
         QFETCH(QByteArray, written);
 
-        writeAll(settingsPath(), settingsFile(stored + "\r\n"));
+        QVERIFY(writeFile(settingsPath(), settingsFile(stored + "\r\n")));
         const auto form = makeForm();
         const Ui::TAppForm &ui = *form->form();
         QCOMPARE(ui.TrackBar1->value(), scale);
@@ -184,15 +172,15 @@ private Q_SLOTS:
         QCOMPARE(ui.ComboBox1->currentText(), format);
         QCOMPARE(ui.ShowPreview1->isChecked(), preview);
         written.replace("%D", desktop());
-        QCOMPARE(readAll(settingsPath()), settingsFile(written));
+        QCOMPARE(readFile(settingsPath()), settingsFile(written));
     }
 
     void replacesAnUndecodableFile()
     {
-        writeAll(settingsPath(), settingsFile("Format=JPG\r\nDestination=/\xFF\r\n"));
+        QVERIFY(writeFile(settingsPath(), settingsFile("Format=JPG\r\nDestination=/\xFF\r\n")));
         const auto form = makeForm();
         QCOMPARE(form->form()->ComboBox1->currentText(), QStringLiteral("PNG"));
-        QCOMPARE(readAll(settingsPath()),
+        QCOMPARE(readFile(settingsPath()),
                  settingsFile("Destination=" + desktop() + "\r\nScale=5\r\n"));
         QVERIFY(m_dialogs.messages.isEmpty());
     }
@@ -204,28 +192,28 @@ private Q_SLOTS:
 
         ui.Edit1->clear();
         QTest::keyClicks(ui.Edit1, QStringLiteral("/tmp/x"));
-        QVERIFY(readAll(settingsPath()).contains("Destination=/tmp/x\r\n"));
+        QVERIFY(readFile(settingsPath()).contains("Destination=/tmp/x\r\n"));
 
         ui.ComboBox1->setCurrentIndex(2); // from code: stores nothing
-        QVERIFY(!readAll(settingsPath()).contains("Format="));
+        QVERIFY(!readFile(settingsPath()).contains("Format="));
         Q_EMIT ui.ComboBox1->activated(1);
         ui.ComboBox1->setCurrentIndex(1);
         Q_EMIT ui.ComboBox1->activated(1);
-        QVERIFY(readAll(settingsPath()).contains("Format=JPG\r\n"));
+        QVERIFY(readFile(settingsPath()).contains("Format=JPG\r\n"));
 
         ui.TrackBar1->setFocus();
         QTest::keyClick(ui.TrackBar1, Qt::Key_Right);
         QCOMPARE(ui.SpinEdit1->value(), 6);
-        QVERIFY(readAll(settingsPath()).contains("Scale=6\r\n"));
+        QVERIFY(readFile(settingsPath()).contains("Scale=6\r\n"));
 
         ui.SpinEdit1->setValue(42);
         QCOMPARE(ui.TrackBar1->value(), 42);
-        QVERIFY(readAll(settingsPath()).contains("Scale=42\r\n"));
+        QVERIFY(readFile(settingsPath()).contains("Scale=42\r\n"));
 
         ui.ShowPreview1->trigger();
-        QVERIFY(readAll(settingsPath()).contains("ShowPreview=ON\r\n"));
+        QVERIFY(readFile(settingsPath()).contains("ShowPreview=ON\r\n"));
         ui.ShowPreview1->trigger();
-        QVERIFY(readAll(settingsPath()).contains("ShowPreview=OFF\r\n"));
+        QVERIFY(readFile(settingsPath()).contains("ShowPreview=OFF\r\n"));
         QVERIFY(ui.Image1->isHidden());
         QVERIFY(m_dialogs.messages.isEmpty());
     }
@@ -245,7 +233,7 @@ private Q_SLOTS:
 
         QVERIFY(QDir().rmdir(settingsPath()));
         form->form()->Edit1->setText(QStringLiteral("/dest"));
-        QCOMPARE(readAll(settingsPath()), settingsFile("Destination=/dest\r\nScale=9\r\n"));
+        QCOMPARE(readFile(settingsPath()), settingsFile("Destination=/dest\r\nScale=9\r\n"));
     }
 
     void resetToDefaults_data()
@@ -260,7 +248,7 @@ private Q_SLOTS:
         QFETCH(platform::MessageResult, answer);
         const auto form = makeForm();
         QSignalSpy terminated(form.get(), &TAppForm::terminateRequested);
-        const QByteArray before = readAll(settingsPath());
+        const QByteArray before = readFile(settingsPath());
         m_dialogs.messageAnswers = {answer};
         form->form()->ResettoDefaults1->trigger();
 
@@ -275,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(int(asked.buttons[0].result), 6);
 
         if (answer == platform::MessageResult::No) {
-            QCOMPARE(readAll(settingsPath()), before);
+            QCOMPARE(readFile(settingsPath()), before);
             QVERIFY(m_shell.calls.isEmpty());
             QCOMPARE(terminated.size(), 0);
             return;

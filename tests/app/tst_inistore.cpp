@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "platform/files.h"
 #include "platform/oserror.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,19 +15,6 @@
 using app::IniStore;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -49,7 +37,7 @@ private Q_SLOTS:
         store.writeString(QStringLiteral("Other"), QStringLiteral("A"), QStringLiteral("1"));
         store.writeInteger(QStringLiteral("settings"), QStringLiteral("SCALE"), -7);
         store.updateFile();
-        QCOMPARE(readAll(path("layout.ini")),
+        QCOMPARE(readFile(path("layout.ini")),
                  QByteArray("\xEF\xBB\xBF[Settings]\r\nDestination=/home/\xC3\xBC ser/out\r\n"
                             "Scale=-7\r\n\r\n[Other]\r\nA=1\r\n\r\n"));
     }
@@ -58,8 +46,8 @@ private Q_SLOTS:
     {
         // Unknown sections and keys survive a rewrite in their order; names
         // match without case, values and line ends of any kind are read.
-        writeAll(path("keep.ini"), "[Zeta]\nb=2\n; a comment\n[Settings]\r\nscale=42\r\n"
-                                   "Extra= spaced value \r\n[zeta]\nc=3\n");
+        QVERIFY(writeFile(path("keep.ini"), "[Zeta]\nb=2\n; a comment\n[Settings]\r\nscale=42\r\n"
+                                            "Extra= spaced value \r\n[zeta]\nc=3\n"));
         IniStore store(path("keep.ini"));
         QCOMPARE(store.readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 42);
         QCOMPARE(store.readString(QStringLiteral("SETTINGS"), QStringLiteral("extra"), {}),
@@ -70,14 +58,14 @@ private Q_SLOTS:
         store.writeString(QStringLiteral("Settings"), QStringLiteral("Format"),
                           QStringLiteral("JPG"));
         store.updateFile();
-        QCOMPARE(readAll(path("keep.ini")),
+        QCOMPARE(readFile(path("keep.ini")),
                  QByteArray("\xEF\xBB\xBF[Zeta]\r\nb=2\r\nc=3\r\n\r\n[Settings]\r\nscale=42\r\n"
                             "Extra= spaced value \r\nFormat=JPG\r\n\r\n"));
     }
 
     void refusesInvalidUtf8()
     {
-        writeAll(path("bad.ini"), "\xEF\xBB\xBF[Settings]\r\nDestination=\xFF\xFE\r\n");
+        QVERIFY(writeFile(path("bad.ini"), "\xEF\xBB\xBF[Settings]\r\nDestination=\xFF\xFE\r\n"));
         try {
             IniStore store(path("bad.ini"));
             QFAIL("invalid UTF-8 was accepted");
@@ -87,7 +75,7 @@ private Q_SLOTS:
         // The program's opener deletes such a file and starts afresh.
         const std::unique_ptr<IniStore> store = app::openSettingsStore(m_dir.path() + u'/');
         QVERIFY(!QFile::exists(path("settings.ini")));
-        writeAll(path("settings.ini"), "[Settings]\r\nScale=\xC3\x28\r\n");
+        QVERIFY(writeFile(path("settings.ini"), "[Settings]\r\nScale=\xC3\x28\r\n"));
         const std::unique_ptr<IniStore> reopened = app::openSettingsStore(m_dir.path() + u'/');
         QVERIFY(!QFile::exists(path("settings.ini")));
         QCOMPARE(reopened->readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 5);
@@ -98,21 +86,21 @@ private Q_SLOTS:
         const QString folder = path("locked");
         QVERIFY(QDir().mkpath(folder));
         const QString file = folder + QStringLiteral("/settings.ini");
-        writeAll(file, "\xEF\xBB\xBF[Settings]\r\nScale=5\r\n\r\n");
+        QVERIFY(writeFile(file, "\xEF\xBB\xBF[Settings]\r\nScale=5\r\n\r\n"));
         IniStore store(file);
         store.writeInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 9);
         // A folder that cannot take the new file's sibling: replace the
         // folder by a file of the same name after opening.
         QVERIFY(QFile::rename(folder, folder + QStringLiteral(".moved")));
-        writeAll(folder, "not a folder");
+        QVERIFY(writeFile(folder, "not a folder"));
         QVERIFY_THROWS_EXCEPTION(platform::OSError, store.updateFile());
-        QCOMPARE(readAll(folder + QStringLiteral(".moved/settings.ini")),
+        QCOMPARE(readFile(folder + QStringLiteral(".moved/settings.ini")),
                  QByteArray("\xEF\xBB\xBF[Settings]\r\nScale=5\r\n\r\n"));
         QCOMPARE(store.readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 9);
         QVERIFY(QFile::remove(folder));
         QVERIFY(QFile::rename(folder + QStringLiteral(".moved"), folder));
         store.updateFile();
-        QVERIFY(readAll(file).contains("Scale=9\r\n"));
+        QVERIFY(readFile(file).contains("Scale=9\r\n"));
     }
 
     void integers_data()
@@ -154,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(appFolder + QStringLiteral("/chk.tmp")));
 
         // A probe file left behind makes the folder count as not writable.
-        writeAll(appFolder + QStringLiteral("/chk.tmp"), "x");
+        QVERIFY(writeFile(appFolder + QStringLiteral("/chk.tmp"), "x"));
         QVERIFY(!platform::isFolderWritable(appFolder));
         const QString fallback = app::chooseSettingsFolder(appFolder, QStringLiteral("KELDARO"),
                                                            QStringLiteral("Tessaloom"));

@@ -1,6 +1,7 @@
 #include "app/appform.h"
 #include "imagelist/imagelistwidget.h"
 #include "recordingseams.h"
+#include "testfiles.h"
 #include "ui_appform.h"
 
 #include <QDir>
@@ -76,12 +77,9 @@ class TestImageListWindow : public QObject
 
     QString picture(const QString &relative, QSize size = {8, 6})
     {
-        const QString file = m_dir->filePath(relative);
-        QDir().mkpath(QFileInfo(file).path());
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::magenta);
         // PNG whatever the name says: readers look at the content too.
-        if (!image.save(file, "png"))
+        const QString file = m_dir->filePath(relative);
+        if (!writePicture(file, size.width(), size.height()))
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }
@@ -89,9 +87,8 @@ class TestImageListWindow : public QObject
     {
         const QString file = m_dir->filePath(relative);
         QDir().mkpath(QFileInfo(file).path());
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(bytes);
+        if (!writeFile(file, bytes))
+            qFatal("cannot write %s", qPrintable(file));
         return file;
     }
     QString status() const { return m_form->statusText()->text(); }

@@ -2,6 +2,7 @@
 #include "imagelist/imagelistwidget.h"
 #include "pipeline/previewpane.h"
 #include "recordingseams.h"
+#include "testfiles.h"
 #include "ui_appform.h"
 
 #include <QApplication>
@@ -20,12 +21,6 @@
 using app::TAppForm;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entries(const QString &folder)
 {
@@ -47,18 +42,13 @@ class TestBatchWindow : public QObject
 
     Ui::TAppForm &ui() { return *m_form->form(); }
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
-    int toolRuns() const { return int(readAll(m_runs).count('\n')); }
+    int toolRuns() const { return int(readFile(m_runs).count('\n')); }
     QString status() const { return m_form->statusText()->text(); }
 
     QString picture(const QString &relative, QSize size = {48, 36})
     {
         const QString file = path(relative);
-        QDir().mkpath(QFileInfo(file).path());
-        QImage image(size, QImage::Format_RGB32);
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                image.setPixel(x, y, qRgb(x * 5 % 256, y * 7 % 256, (x * y) % 256));
-        if (!image.save(file, "png"))
+        if (!writePicture(file, size.width(), size.height()))
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }
@@ -158,8 +148,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(ui().Button1, Qt::LeftButton);
         QCOMPARE(entries(out), QStringList({"photo (2).jpg", "photo (3).jpg", "photo.jpg"}));
-        QCOMPARE(readAll(out + QStringLiteral("/photo.jpg")), QByteArray("the user's own file"));
-        QVERIFY(readAll(out + QStringLiteral("/photo (2).jpg")).startsWith("\xFF\xD8\xFF"));
+        QCOMPARE(readFile(out + QStringLiteral("/photo.jpg")), QByteArray("the user's own file"));
+        QVERIFY(readFile(out + QStringLiteral("/photo (2).jpg")).startsWith("\xFF\xD8\xFF"));
         QCOMPARE(status(), QStringLiteral("Completed"));
         QCOMPARE(m_form->summaryText()->text(), QStringLiteral("2 converted, 1 failed"));
     }
@@ -242,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(ui().TrackBar1->value(), 1);
         QCOMPARE(ui().SpinEdit1->value(), 1);
         QVERIFY(ui().MemoCMD->toPlainText().contains(QStringLiteral(" pixelize 1 -o ")));
-        QVERIFY(readAll(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Scale=1\r\n"));
     }
 
@@ -283,13 +273,13 @@ private Q_SLOTS:
         QTest::keyClick(ui().TrackBar1, Qt::Key_Right);
         QCOMPARE(toolRuns(), 3);
         QCOMPARE(ui().SpinEdit1->value(), 8);
-        QVERIFY(readAll(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Scale=8\r\n"));
 
         // Off again hides the pane and stores the choice.
         ui().ShowPreview1->trigger();
         QVERIFY(ui().Image1->isHidden());
-        QVERIFY(readAll(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
                     .contains("ShowPreview=OFF\r\n"));
     }
 
@@ -330,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(!m_dialogs.folderDialogs[0].multiple);
         QCOMPARE(ui().Edit1->text(), chosen);
         QCOMPARE(m_form->LastFolder(), chosen);
-        QVERIFY(readAll(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Destination=" + chosen.toUtf8() + "\r\n"));
 
         // A blank pick changes nothing; the next chooser starts at the last.

@@ -4,6 +4,7 @@
 #include "pipeline/files.h"
 #include "pipeline/previewpane.h"
 #include "pipeline/toolcommand.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,34 +20,6 @@
 using namespace pipeline;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A small picture with gradients and grain, so every effect changes it.
-QImage photoLike(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(40));
-            image.setPixel(x, y,
-                           qRgb((x * 255 / width + grain) % 256, (y * 255 / height + grain) % 256,
-                                ((x + y) * 2 + grain) % 256));
-        }
-    }
-    return image;
-}
 
 // The number of colour components of a baseline or progressive JPEG.
 int jpegComponents(const QByteArray &jpeg)
@@ -84,7 +57,7 @@ class TestPipeline : public QObject
         const QString folder = path(name);
         QDir().mkpath(folder);
         const QString program = toolProgram(folder);
-        writeAll(program, "#!/bin/sh\n" + script);
+        writeFile(program, "#!/bin/sh\n" + script);
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return folder;
     }
@@ -208,7 +181,7 @@ private Q_SLOTS:
     void aStaleResultIsNeverTakenForANewOne()
     {
         const QString stale = m_tempFolder + QStringLiteral("/kelpixel.png");
-        QVERIFY(writeAll(stale, "stale result"));
+        QVERIFY(writeFile(stale, "stale result"));
         ConversionJob silent = job(m_input, path(QStringLiteral("silent.png")));
         silent.toolFolder = standIn(QStringLiteral("silent"), "exit 0\n");
         CommandLog log;
@@ -255,7 +228,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(stored, qPrintable(log.text()));
-        const QByteArray bytes = readAll(output);
+        const QByteArray bytes = readFile(output);
         QVERIFY(bytes.startsWith(signature));
         if (signature.startsWith('\xFF'))
             QCOMPARE(jpegComponents(bytes), 3); // RGB, never CMYK
@@ -277,7 +250,7 @@ private Q_SLOTS:
         direct.setStandardErrorFile(QProcess::nullDevice());
         direct.start(QStringLiteral(GMIC_EXECUTABLE), {m_input, "pixelize", "7", "-o", reference});
         QVERIFY(direct.waitForFinished(-1));
-        QCOMPARE(readAll(output), readAll(reference));
+        QCOMPARE(readFile(output), readFile(reference));
     }
 
     void hostileNames_data()
@@ -308,7 +281,7 @@ private Q_SLOTS:
         CommandLog log;
         QVERIFY2(convertImage(job(input, output), log), qPrintable(log.text()));
         QCOMPARE(QImage(output).size(), QSize(97, 61));
-        QVERIFY(readAll(input) == readAll(m_input)); // the input is untouched
+        QVERIFY(readFile(input) == readFile(m_input)); // the input is untouched
         // Nothing but the tool ran: no planted file anywhere it could land.
         for (const QString &where : {folder, m_toolFolder, m_tempFolder, QDir::currentPath()})
             QVERIFY(!QFile::exists(where + QStringLiteral("/planted")));
@@ -320,17 +293,17 @@ private Q_SLOTS:
     void anExistingOutputIsNeverReplaced()
     {
         const QString output = path(QStringLiteral("taken.png"));
-        QVERIFY(writeAll(output, "the user's own file"));
+        QVERIFY(writeFile(output, "the user's own file"));
         CommandLog log;
         QVERIFY(!convertImage(job(m_input, output), log));
-        QCOMPARE(readAll(output), QByteArray("the user's own file"));
+        QCOMPARE(readFile(output), QByteArray("the user's own file"));
         // The result stays in the private folder until the next run.
         QVERIFY(QFile::exists(m_tempFolder + QStringLiteral("/kelpixel.png")));
 
         const QString jpeg = path(QStringLiteral("taken.jpg"));
-        QVERIFY(writeAll(jpeg, "another file"));
+        QVERIFY(writeFile(jpeg, "another file"));
         QVERIFY(!convertImage(job(m_input, jpeg), log));
-        QCOMPARE(readAll(jpeg), QByteArray("another file"));
+        QCOMPARE(readFile(jpeg), QByteArray("another file"));
         QVERIFY(!QFile::exists(m_tempFolder + QStringLiteral("/kelpixel (2).png")));
     }
 
@@ -338,11 +311,11 @@ private Q_SLOTS:
     {
         const QString source = path(QStringLiteral("source"));
         const QString target = path(QStringLiteral("target"));
-        QVERIFY(writeAll(source, "new"));
-        QVERIFY(writeAll(target, "old"));
+        QVERIFY(writeFile(source, "new"));
+        QVERIFY(writeFile(target, "old"));
         QCOMPARE(moveWithoutReplacing(source, target), PlaceResult::NameTaken);
         QCOMPARE(writeNewFile(target, "new"), PlaceResult::NameTaken);
-        QCOMPARE(readAll(target), QByteArray("old"));
+        QCOMPARE(readFile(target), QByteArray("old"));
         QCOMPARE(writeNewFile(path(QStringLiteral("no folder/x")), "new"), PlaceResult::Failed);
 
         // Across file systems the move copies, and still replaces nothing.
@@ -352,13 +325,13 @@ private Q_SLOTS:
             ::stat(QFile::encodeName(m_dir.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
             QSKIP("no second file system to move across");
         const QString far = shm.filePath(QStringLiteral("far"));
-        QVERIFY(writeAll(far, QByteArray(300000, 'x')));
+        QVERIFY(writeFile(far, QByteArray(300000, 'x')));
         QCOMPARE(moveWithoutReplacing(far, target), PlaceResult::NameTaken);
         QVERIFY(QFile::exists(far));
         const QString moved = path(QStringLiteral("moved"));
         QCOMPARE(moveWithoutReplacing(far, moved), PlaceResult::Placed);
         QVERIFY(!QFile::exists(far));
-        QCOMPARE(readAll(moved), QByteArray(300000, 'x'));
+        QCOMPARE(readFile(moved), QByteArray(300000, 'x'));
     }
 
     void uniqueNames_data()
@@ -400,7 +373,7 @@ private Q_SLOTS:
                 QVERIFY(QDir(dir.path()).mkpath(name));
             } else {
                 QDir(dir.path()).mkpath(QFileInfo(name).path());
-                QVERIFY(writeAll(dir.filePath(name), "x"));
+                QVERIFY(writeFile(dir.filePath(name), "x"));
             }
         }
         QCOMPARE(FindFilenameThatDoesNotExist(dir.filePath(given)), dir.filePath(expected));

@@ -8,16 +8,12 @@ a screenshot when asked.
     dbus-run-session -- python3 convert_gui.py PROGRAM [SCREENSHOT.png]
 """
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
-import time
 
 import pyatspi
 
-from accessibility_smoke import fail, find_app, start_x_server, wait_for, walk
-from add_images_gui import click, named, press, status_text, type_into_dialog
+from guitest import (click, exit_program, fail, main, named, press, running_program, screenshot,
+                     status_text, type_into_dialog, wait_for, walk)
 
 
 def cell(frame, text):
@@ -28,101 +24,59 @@ def cell(frame, text):
     return None
 
 
-def run(program, display, screenshot):
-    folder = tempfile.mkdtemp(prefix="tessaloom-convert-")
-    try:
-        pictures = os.path.join(folder, "pictures")
-        os.makedirs(pictures)
-        first = os.path.join(pictures, "harbour.png")
-        second = os.path.join(pictures, "meadow.png")
-        subprocess.run(["convert", "-size", "480x320", "plasma:fractal", "-blur", "0x2", first],
-                       check=True)
-        subprocess.run(["convert", "-size", "320x240", "gradient:green-yellow", second], check=True)
-        destination = os.path.join(folder, "pixelated pictures")
+def run(program, folder, shot):
+    pictures = os.path.join(folder, "pictures")
+    os.makedirs(pictures)
+    first = os.path.join(pictures, "harbour.png")
+    second = os.path.join(pictures, "meadow.png")
+    subprocess.run(["convert", "-size", "480x320", "plasma:fractal", "-blur", "0x2", first],
+                   check=True)
+    subprocess.run(["convert", "-size", "320x240", "gradient:green-yellow", second], check=True)
+    destination = os.path.join(folder, "pixelated pictures")
 
-        exe_folder = os.path.join(folder, "app")
-        os.makedirs(os.path.join(exe_folder, "gmic"))
-        exe = os.path.join(exe_folder, "tessaloom")
-        shutil.copy2(program, exe)
-        tool = os.path.realpath(os.path.join(os.path.dirname(program), "gmic", "gmic"))
-        os.symlink(tool, os.path.join(exe_folder, "gmic", "gmic"))
+    with running_program(program, folder, with_tool=True) as (proc, app, frame):
+        click(named(app, "Add Files", pyatspi.ROLE_PUSH_BUTTON))
+        type_into_dialog(app, "Open", '"%s" "%s"' % (first, second), "Open")
+        wait_for("2 files", lambda: status_text(frame) == "2 files")
 
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-                   HOME=folder, DISPLAY=display)
-        env.pop("XAUTHORITY", None)
-        proc = subprocess.Popen([exe], cwd=folder, env=env)
-        try:
-            app = wait_for("the program", lambda: find_app("tessaloom"))
-            frame = wait_for("the main window",
-                             lambda: named(app, "KELDARO - Tessaloom", pyatspi.ROLE_FRAME))
+        field = named(frame, "Destination Directory:", pyatspi.ROLE_TEXT)
+        field.queryEditableText().setTextContents("")
+        field.queryComponent().grabFocus()
+        pyatspi.Registry.generateKeyboardEvent(0, destination, pyatspi.KEY_STRING)
+        wait_for("the typed destination", lambda: field.queryText().getText(0, -1) == destination)
 
-            click(named(app, "Add Files", pyatspi.ROLE_PUSH_BUTTON))
-            type_into_dialog(app, "Open", '"%s" "%s"' % (first, second), "Open")
-            wait_for("2 files", lambda: status_text(frame) == "2 files")
+        combo = next(n for n in walk(frame) if n.getRole() == pyatspi.ROLE_COMBO_BOX)
+        click(combo)
+        click(wait_for("the JPG item", lambda: next(
+            (n for n in walk(app) if n.name == "JPG" and n.getRole() != pyatspi.ROLE_COMBO_BOX
+             and n.getState().contains(pyatspi.STATE_SHOWING)), None)))
+        wait_for("JPG chosen", lambda: combo.name == "JPG" or any(
+            n.name == "JPG" for n in walk(combo)))
 
-            field = named(frame, "Destination Directory:", pyatspi.ROLE_TEXT)
-            field.queryEditableText().setTextContents("")
-            field.queryComponent().grabFocus()
-            pyatspi.Registry.generateKeyboardEvent(0, destination, pyatspi.KEY_STRING)
-            wait_for("the typed destination",
-                     lambda: field.queryText().getText(0, -1) == destination)
+        press(named(app, "Show Preview"))
+        click(wait_for("the first row", lambda: cell(frame, first)))
+        preview = named(frame, "Preview")
+        wait_for("the preview pane", lambda: preview.getState().contains(pyatspi.STATE_SHOWING))
 
-            combo = next(n for n in walk(frame) if n.getRole() == pyatspi.ROLE_COMBO_BOX)
-            click(combo)
-            click(wait_for("the JPG item", lambda: next(
-                (n for n in walk(app) if n.name == "JPG" and n.getRole() != pyatspi.ROLE_COMBO_BOX
-                 and n.getState().contains(pyatspi.STATE_SHOWING)), None)))
-            wait_for("JPG chosen", lambda: combo.name == "JPG" or any(
-                n.name == "JPG" for n in walk(combo)))
+        click(named(frame, "Convert", pyatspi.ROLE_PUSH_BUTTON))
+        wait_for("Completed", lambda: any(n.name == "Completed" for n in walk(frame)), 120)
+        wait_for("the summary", lambda: any(n.name == "2 converted" for n in walk(frame)))
 
-            press(named(app, "Show Preview", pyatspi.ROLE_CHECK_MENU_ITEM)
-                  or named(app, "Show Preview"))
-            click(wait_for("the first row", lambda: cell(frame, first)))
-            preview = named(frame, "Preview")
-            wait_for("the preview pane", lambda: preview.getState().contains(pyatspi.STATE_SHOWING))
-
-            click(named(frame, "Convert", pyatspi.ROLE_PUSH_BUTTON))
-            wait_for("Completed", lambda: any(n.name == "Completed" for n in walk(frame)), 120)
-            wait_for("the summary", lambda: any(n.name == "2 converted" for n in walk(frame)))
-
-            stored = sorted(os.listdir(destination))
-            if stored != ["harbour.jpg", "meadow.jpg"]:
-                fail("the destination holds %r" % stored)
-            for name in stored:
-                with open(os.path.join(destination, name), "rb") as f:
-                    if f.read(3) != b"\xff\xd8\xff":
-                        fail(name + " holds no JPEG")
-            with open(os.path.join(exe_folder, "settings.ini"), "rb") as f:
-                settings = f.read().decode("utf-8-sig")
-            for line in ("Destination=" + destination, "Format=JPG", "ShowPreview=ON"):
-                if line + "\r\n" not in settings:
-                    fail("settings.ini lacks %r: %r" % (line, settings))
-            if screenshot:
-                time.sleep(0.5)
-                subprocess.run(["import", "-display", display, "-window", "root", screenshot],
-                               check=True)
-            press(named(app, "Exit", pyatspi.ROLE_MENU_ITEM))
-            if proc.wait(timeout=30) != 0:
-                fail("the program ended with status %d" % proc.returncode)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-
-
-def main():
-    program = os.path.abspath(sys.argv[1])
-    screenshot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    server, display = start_x_server()
-    try:
-        run(program, display, screenshot)
-    finally:
-        server.terminate()
-        server.wait()
-    print("1 passed, 0 failed")
+        stored = sorted(os.listdir(destination))
+        if stored != ["harbour.jpg", "meadow.jpg"]:
+            fail("the destination holds %r" % stored)
+        for name in stored:
+            with open(os.path.join(destination, name), "rb") as f:
+                if f.read(3) != b"\xff\xd8\xff":
+                    fail(name + " holds no JPEG")
+        with open(os.path.join(folder, "app", "settings.ini"), "rb") as f:
+            settings = f.read().decode("utf-8-sig")
+        for line in ("Destination=" + destination, "Format=JPG", "ShowPreview=ON"):
+            if line + "\r\n" not in settings:
+                fail("settings.ini lacks %r: %r" % (line, settings))
+        screenshot(shot)
+        exit_program(proc, app)
 
 
 if __name__ == "__main__":
-    main()
+    main(run)

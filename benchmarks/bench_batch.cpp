@@ -1,0 +1,103 @@
+// A batch of large photo-like pictures through "Convert" against running
+// G'MIC directly on each, one after the other, with the same arguments.
+//
+//   bench_batch [pictures] [rounds]
+
+#include "app/appform.h"
+#include "pipeline/toolcommand.h"
+#include "recordingseams.h"
+#include "ui_appform.h"
+
+#include "median.h"
+#include "testfiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+
+    QTemporaryDir work;
+    const QString appFolder = work.filePath(QStringLiteral("app"));
+    QDir().mkpath(appFolder + QStringLiteral("/gmic"));
+    QFile::link(QStringLiteral(GMIC_EXECUTABLE), appFolder + QStringLiteral("/gmic/gmic"));
+    QStringList inputs;
+    for (int i = 0; i < count; ++i) {
+        inputs << work.filePath(QStringLiteral("photo%1.png").arg(i));
+        photoLike(4000, 3000, quint32(i)).save(inputs.last());
+    }
+
+    RecordingDialogs dialogs;
+    RecordingShell shell;
+    app::TAppForm form({appFolder, QString(), dialogs, shell});
+    for (const QString &input : inputs)
+        form.Ekle(input);
+
+    std::vector<double> direct, batch;
+    for (int round = 0; round < rounds; ++round) {
+        const QString directOut = work.filePath(QStringLiteral("direct%1").arg(round));
+        const QString batchOut = work.filePath(QStringLiteral("batch%1").arg(round));
+        QDir().mkpath(directOut);
+        const auto runDirect = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < count; ++i) {
+                const pipeline::ToolCommand command =
+                    pipeline::makeToolCommand(pipeline::Effect::Simple, 5, inputs[i],
+                                              directOut + QStringLiteral("/photo%1.png").arg(i));
+                QProcess process;
+                process.setWorkingDirectory(appFolder + QStringLiteral("/gmic"));
+                process.setStandardOutputFile(QProcess::nullDevice());
+                process.setStandardErrorFile(QProcess::nullDevice());
+                process.start(QStringLiteral(GMIC_EXECUTABLE), command.arguments);
+                process.waitForFinished(-1);
+            }
+            direct.push_back(double(timer.nsecsElapsed()) / 1e6);
+        };
+        const auto runBatch = [&] {
+            form.form()->Edit1->setText(batchOut);
+            QElapsedTimer timer;
+            timer.start();
+            form.Button1Click();
+            batch.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (form.summaryText()->text() != QStringLiteral("%1 converted").arg(count))
+                std::abort();
+        };
+        // Take turns at going first.
+        if (round % 2 == 0) {
+            runDirect();
+            runBatch();
+        } else {
+            runBatch();
+            runDirect();
+        }
+        if (QDir(directOut).entryList(QDir::Files).size() != count)
+            std::abort();
+        QDir(directOut).removeRecursively();
+        QDir(batchOut).removeRecursively();
+    }
+    const double d = median(direct);
+    const double b = median(batch);
+    std::printf("%d pictures of 4000x3000, Simple at scale 5, median of %d rounds\n"
+                "  G'MIC run directly on each: %.0f ms\n"
+                "  Convert:                    %.0f ms\n"
+                "  overhead %+.0f ms (%+.1f ms per picture), ratio %.4f\n",
+                count, rounds, d, b, b - d, (b - d) / count, b / d);
+    return 0;
+}

@@ -1,0 +1,165 @@
+"""Helpers for driving the real program as assistive technology would:
+an X server of our own, the program started from a folder of its own, and
+its controls found on the accessibility bus by caption and hint."""
+import contextlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+TITLE = "KELDARO - Tessaloom"
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.2)
+    fail("timed out waiting for " + what)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def named(root, name, role=None):
+    for node in walk(root):
+        if node.name == name and (role is None or node.getRole() == role):
+            return node
+    return None
+
+
+def press(node):
+    node.queryAction().doAction(0)
+
+
+def click(node):
+    """Clicks the middle of a control with the pointer; for buttons that open
+    a modal dialog, whose action would only answer once the dialog closes."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def status_text(frame):
+    for node in walk(frame):
+        if node.getRole() == pyatspi.ROLE_LABEL and node.name.endswith((" file", " files")):
+            return node.name
+    return None
+
+
+def type_into_dialog(app, dialog_title, text, accept):
+    dialog = wait_for("the dialog " + dialog_title,
+                      lambda: named(app, dialog_title, pyatspi.ROLE_DIALOG))
+    field = wait_for("the name field", lambda: next(
+        (n for n in walk(dialog) if n.getRole() == pyatspi.ROLE_TEXT
+         and n.getState().contains(pyatspi.STATE_EDITABLE)
+         and n.getState().contains(pyatspi.STATE_SHOWING)), None))
+    field.queryEditableText().setTextContents(text)
+    time.sleep(0.5)
+    press(wait_for("the %s button" % accept,
+                   lambda: named(dialog, accept, pyatspi.ROLE_PUSH_BUTTON)))
+    wait_for("the dialog to close", lambda: named(app, dialog_title, pyatspi.ROLE_DIALOG) is None)
+
+
+def find_app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name.lower() == name:
+            return app
+    return None
+
+
+def start_x_server():
+    """Starts Xvfb on a display it picks itself and returns (process, ":N")."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=[write_end],
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as ready:
+        number = ready.readline().strip()
+    if not number:
+        fail("Xvfb did not start")
+    display = ":" + number
+    # Services the session bus starts later (the accessibility registry,
+    # which also synthesises pointer events) must see this display.
+    os.environ["DISPLAY"] = display
+    subprocess.run(["dbus-update-activation-environment", "DISPLAY=" + display], check=True)
+    return server, display
+
+
+@contextlib.contextmanager
+def running_program(program, folder, with_tool=False):
+    """Copies the program into folder/app (with its G'MIC link when asked),
+    starts it with folder as home and yields (process, application, window).
+    The process is killed on the way out if it is still running."""
+    exe_folder = os.path.join(folder, "app")
+    os.makedirs(exe_folder)
+    exe = os.path.join(exe_folder, "tessaloom")
+    shutil.copy2(program, exe)
+    if with_tool:
+        os.makedirs(os.path.join(exe_folder, "gmic"))
+        tool = os.path.realpath(os.path.join(os.path.dirname(program), "gmic", "gmic"))
+        os.symlink(tool, os.path.join(exe_folder, "gmic", "gmic"))
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+               HOME=folder)
+    env.pop("XAUTHORITY", None)
+    env.pop("XDG_CONFIG_HOME", None)
+    proc = subprocess.Popen([exe], cwd=folder, env=env)
+    try:
+        def started():
+            if proc.poll() is not None:
+                fail("the program ended at start-up with status %d" % proc.returncode)
+            return find_app("tessaloom")
+        app = wait_for("the program on the accessibility bus", started)
+        frame = wait_for("the main window", lambda: named(app, TITLE, pyatspi.ROLE_FRAME))
+        yield proc, app, frame
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def exit_program(proc, app):
+    """Chooses File > Exit and checks that the program ends with status 0."""
+    press(named(app, "Exit", pyatspi.ROLE_MENU_ITEM))
+    if proc.wait(timeout=30) != 0:
+        fail("Exit ended the program with status %d" % proc.returncode)
+
+
+def screenshot(path):
+    if path:
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", "root", path], check=True)
+
+
+def main(run):
+    """Runs run(program, folder, screenshot_path) inside an X server of its own
+    and a scratch folder; the command line is PROGRAM [SCREENSHOT.png]."""
+    program = os.path.abspath(sys.argv[1])
+    shot = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    server, _ = start_x_server()
+    folder = tempfile.mkdtemp(prefix="tessaloom-gui-")
+    try:
+        run(program, folder, shot)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+        server.terminate()
+        server.wait()
+    print("1 passed, 0 failed")

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Small file helpers shared by the tests and the benchmarks.
+
+// The whole file, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
+
+// Creates or truncates the file with exactly these bytes.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+// Gradients with grain and a few hard edges: to an encoder and to the
+// pixel effects this behaves like a photograph.
+QImage photoLike(int width, int height, quint32 seed = 1);
+
+// Saves photoLike() as PNG, whatever the name's extension, making the folder.
+bool writePicture(const QString &path, int width, int height);
