@@ -395,6 +395,8 @@ void TAppForm::Help2Click()
 
 void TAppForm::ResettoDefaults1Click()
 {
+    if (!m_settingsStore)
+        return; // already restarting
     const platform::MessageResult answer =
         m_environment.dialogs.message({this,
                                        QStringLiteral("Restart Application?"),
