@@ -117,12 +117,15 @@ bool ImageListWidget::isOwnDrag(const QDropEvent *event) const
     return event->source() == this;
 }
 
+bool ImageListWidget::isWelcome(const QDropEvent *event) const
+{
+    // Rows moved within the list, or files and folders from outside.
+    return isOwnDrag(event) || event->mimeData()->hasUrls();
+}
+
 void ImageListWidget::dragEnterEvent(QDragEnterEvent *event)
 {
-    // Anything from outside goes on to the window, which adds files.
-    if (isOwnDrag(event))
-        event->acceptProposedAction();
-    else if (event->mimeData()->hasUrls())
+    if (isWelcome(event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -130,7 +133,7 @@ void ImageListWidget::dragEnterEvent(QDragEnterEvent *event)
 
 void ImageListWidget::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (isOwnDrag(event) || event->mimeData()->hasUrls())
+    if (isWelcome(event))
         event->acceptProposedAction();
     else
         event->ignore();

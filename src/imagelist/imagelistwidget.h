@@ -46,6 +46,7 @@ protected:
 
 private:
     bool isOwnDrag(const QDropEvent *event) const;
+    bool isWelcome(const QDropEvent *event) const;
 };
 
 } // namespace imagelist
