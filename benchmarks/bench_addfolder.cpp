@@ -6,7 +6,7 @@
 #include "app/appform.h"
 #include "recordingseams.h"
 
-#include "median.h"
+#include "benchsupport.h"
 #include "testfiles.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "recordingseams.h"
 #include "ui_appform.h"
 
-#include "median.h"
+#include "benchsupport.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -61,12 +60,8 @@ int main(int argc, char *argv[])
                 const pipeline::ToolCommand command =
                     pipeline::makeToolCommand(pipeline::Effect::Simple, 5, inputs[i],
                                               directOut + QStringLiteral("/photo%1.png").arg(i));
-                QProcess process;
-                process.setWorkingDirectory(appFolder + QStringLiteral("/gmic"));
-                process.setStandardOutputFile(QProcess::nullDevice());
-                process.setStandardErrorFile(QProcess::nullDevice());
-                process.start(QStringLiteral(GMIC_EXECUTABLE), command.arguments);
-                process.waitForFinished(-1);
+                runToolDirectly(QStringLiteral(GMIC_EXECUTABLE), command.arguments,
+                                appFolder + QStringLiteral("/gmic"));
             }
             direct.push_back(double(timer.nsecsElapsed()) / 1e6);
         };
@@ -79,14 +74,7 @@ int main(int argc, char *argv[])
             if (form.summaryText()->text() != QStringLiteral("%1 converted").arg(count))
                 std::abort();
         };
-        // Take turns at going first.
-        if (round % 2 == 0) {
-            runDirect();
-            runBatch();
-        } else {
-            runBatch();
-            runDirect();
-        }
+        inTurns(round, runDirect, runBatch);
         if (QDir(directOut).entryList(QDir::Files).size() != count)
             std::abort();
         QDir(directOut).removeRecursively();

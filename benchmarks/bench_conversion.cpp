@@ -6,7 +6,7 @@
 
 #include "pipeline/conversion.h"
 
-#include "median.h"
+#include "benchsupport.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -68,12 +67,7 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
         const double cpu = cpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
-        QProcess process;
-        process.setWorkingDirectory(toolFolder);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral(GMIC_EXECUTABLE), command.arguments);
-        process.waitForFinished(-1);
+        runToolDirectly(QStringLiteral(GMIC_EXECUTABLE), command.arguments, toolFolder);
         direct.push_back(double(timer.nsecsElapsed()) / 1e6);
         directCpu.push_back(cpuMilliseconds() - cpu);
         if (!QFile::exists(directOut))
@@ -93,17 +87,8 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
         if (!stored)
             fail(log.text());
     };
-    for (int i = 0; i < runs; ++i) {
-        // Take turns at going first, so that neither gains from the other's
-        // warm caches or loses to its write-back.
-        if (i % 2 == 0) {
-            runDirect();
-            runProgram();
-        } else {
-            runProgram();
-            runDirect();
-        }
-    }
+    for (int i = 0; i < runs; ++i)
+        inTurns(i, runDirect, runProgram);
     return {median(direct), median(program), median(directCpu), median(programCpu)};
 }
 
