@@ -86,10 +86,14 @@ def find_app(name):
 
 
 def start_x_server():
-    """Starts Xvfb on a display it picks itself and returns (process, ":N")."""
+    """Starts Xvfb on a display it picks itself and returns (process, ":N").
+    The server must not reset when its last client leaves: helpers that look
+    at the display briefly (the accessibility bus launcher among them) would
+    otherwise leave it resetting just as the program connects, which then
+    fails to start."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=[write_end],
+                               "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as ready:
