@@ -21,7 +21,7 @@ VersionBlock loadVersionBlock(const QString &fileName)
     return *std::move(block);
 }
 
-TEXEVersionData readVersionStrings(const VersionBlock &block)
+VersionStrings readVersionStrings(const VersionBlock &block)
 {
     const std::optional<QByteArrayView> translation = block.query(u"\\VarFileInfo\\Translation\\");
     if (!translation || translation->size() < 4)
@@ -32,20 +32,20 @@ TEXEVersionData readVersionStrings(const VersionBlock &block)
                                .arg(language, 4, 16, QLatin1Char('0'))
                                .arg(codePage, 4, 16, QLatin1Char('0'));
 
-    TEXEVersionData data;
+    VersionStrings data;
     const std::pair<QString *, const char16_t *> fields[] = {
-        {&data.CompanyName, u"\\CompanyName"},
-        {&data.FileDescription, u"\\FileDescription"},
-        {&data.FileVersion, u"\\FileVersion"},
-        {&data.InternalName, u"\\InternalName"},
-        {&data.LegalCopyright, u"\\LegalCopyright"},
-        {&data.LegalTrademarks, u"\\LegalTrademarks"},
-        {&data.OriginalFileName, u"\\OriginalFileName"},
-        {&data.ProductName, u"\\ProductName"},
-        {&data.ProductVersion, u"\\ProductVersion"},
-        {&data.Comments, u"\\Comments"},
-        {&data.PrivateBuild, u"\\PrivateBuild"},
-        {&data.SpecialBuild, u"\\SpecialBuild"},
+        {&data.companyName, u"\\CompanyName"},
+        {&data.fileDescription, u"\\FileDescription"},
+        {&data.fileVersion, u"\\FileVersion"},
+        {&data.internalName, u"\\InternalName"},
+        {&data.legalCopyright, u"\\LegalCopyright"},
+        {&data.legalTrademarks, u"\\LegalTrademarks"},
+        {&data.originalFileName, u"\\OriginalFileName"},
+        {&data.productName, u"\\ProductName"},
+        {&data.productVersion, u"\\ProductVersion"},
+        {&data.comments, u"\\Comments"},
+        {&data.privateBuild, u"\\PrivateBuild"},
+        {&data.specialBuild, u"\\SpecialBuild"},
     };
     for (const auto &[field, entry] : fields) {
         if (std::optional<QString> text = block.queryText(prefix + QString::fromUtf16(entry)))
@@ -54,7 +54,7 @@ TEXEVersionData readVersionStrings(const VersionBlock &block)
     return data;
 }
 
-TEXEVersionData ReadEXEVersionData(const QString &fileName)
+VersionStrings readVersionStrings(const QString &fileName)
 {
     return readVersionStrings(loadVersionBlock(fileName));
 }

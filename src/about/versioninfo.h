@@ -10,20 +10,20 @@ namespace about {
 class VersionBlock;
 
 // The text entries of an executable's version information.
-struct TEXEVersionData
+struct VersionStrings
 {
-    QString CompanyName;
-    QString FileDescription;
-    QString FileVersion;
-    QString InternalName;
-    QString LegalCopyright;
-    QString LegalTrademarks;
-    QString OriginalFileName;
-    QString ProductName;
-    QString ProductVersion;
-    QString Comments;
-    QString PrivateBuild;
-    QString SpecialBuild;
+    QString companyName;
+    QString fileDescription;
+    QString fileVersion;
+    QString internalName;
+    QString legalCopyright;
+    QString legalTrademarks;
+    QString originalFileName;
+    QString productName;
+    QString productVersion;
+    QString comments;
+    QString privateBuild;
+    QString specialBuild;
 };
 
 // Loads the version block of an executable: throws platform::OSError when
@@ -32,9 +32,9 @@ VersionBlock loadVersionBlock(const QString &fileName);
 
 // The twelve entries under the block's first translation; throws
 // platform::OSError when the block has no translation table.
-TEXEVersionData readVersionStrings(const VersionBlock &block);
+VersionStrings readVersionStrings(const VersionBlock &block);
 
 // Both steps for the executable at `fileName`.
-TEXEVersionData ReadEXEVersionData(const QString &fileName);
+VersionStrings readVersionStrings(const QString &fileName);
 
 } // namespace about

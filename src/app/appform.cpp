@@ -2,12 +2,12 @@
 
 #include "folderchooser.h"
 #include "imagelist/imagefiles.h"
-#include "inistore.h"
 #include "pipeline/batch.h"
 #include "pipeline/conversion.h"
 #include "pipeline/files.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/inistore.h"
 #include "platform/oserror.h"
 #include "platform/shell.h"
 #include "settings.h"
@@ -100,8 +100,8 @@ void TAppForm::FormCreate()
     connect(ui.ToolButton2, &QToolButton::clicked, this, &TAppForm::ToolButton2Click);
     connect(ui.AddFile1, &QAction::triggered, ui.ToolButton1, &QToolButton::click);
     connect(ui.AddFolder1, &QAction::triggered, ui.ToolButton2, &QToolButton::click);
-    connect(ui.ListView1, &imagelist::ImageListWidget::filesDropped, this, &TAppForm::WMDropFiles);
-    connect(ui.ListView1, &imagelist::ImageListWidget::deleteKeyPressed, this,
+    connect(ui.ListView1, &widgets::ImageListWidget::filesDropped, this, &TAppForm::WMDropFiles);
+    connect(ui.ListView1, &widgets::ImageListWidget::deleteKeyPressed, this,
             &TAppForm::ListView1KeyDown);
     connect(ui.ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_popupMenu->popup(m_ui->ListView1->viewport()->mapToGlobal(at));
@@ -134,11 +134,11 @@ void TAppForm::FormCreate()
     // 1. Files dropped from the desktop are taken anywhere on the window
     //    (the form sets acceptDrops).
     // 2.-4. Identity and caption.
-    m_identity = readAppIdentity(m_environment.executablePath);
-    setWindowTitle(m_identity.AppTitle);
+    m_identity = about::readIdentity(m_environment.executablePath);
+    setWindowTitle(m_identity.title);
     // 5. Settings folder and store.
-    m_settingsFolder = chooseSettingsFolder(m_environment.applicationFolder,
-                                            m_identity.AppCompanyName, m_identity.AppProductName);
+    m_settingsFolder = chooseSettingsFolder(m_environment.applicationFolder, m_identity.companyName,
+                                            m_identity.productName);
     m_settingsStore = openSettingsStore(m_settingsFolder);
     // 6. Stored choices into their controls.
     restoreSettings();
@@ -209,7 +209,7 @@ void TAppForm::WMDropFiles(const QList<QUrl> &urls)
         try {
             if (QFileInfo(path).isDir())
                 AddFolderFiles(path);
-            else if (imagelist::IsImageFile(path))
+            else if (imagelist::isImageFile(path))
                 Ekle(path);
         } catch (const std::exception &) {
             // One item that fails does not stop the others.
@@ -287,28 +287,28 @@ void TAppForm::ButtonUpClick()
 {
     const int i = m_ui->ListView1->currentRow();
     if (i >= 0)
-        m_ui->ListView1->ExchangeItems(i, i == 0 ? 0 : i - 1);
+        m_ui->ListView1->swapRows(i, i == 0 ? 0 : i - 1);
 }
 
 void TAppForm::ButtonDownClick()
 {
     const int i = m_ui->ListView1->currentRow();
     if (i >= 0)
-        m_ui->ListView1->ExchangeItems(i, i == m_ui->ListView1->rowCount() - 1 ? i : i + 1);
+        m_ui->ListView1->swapRows(i, i == m_ui->ListView1->rowCount() - 1 ? i : i + 1);
 }
 
 void TAppForm::ButtonTopClick()
 {
     const int i = m_ui->ListView1->currentRow();
     if (i >= 0)
-        m_ui->ListView1->MoveItem(i, 0);
+        m_ui->ListView1->moveRow(i, 0);
 }
 
 void TAppForm::ButtonBottomClick()
 {
     const int i = m_ui->ListView1->currentRow();
     if (i >= 0)
-        m_ui->ListView1->MoveItem(i, m_ui->ListView1->rowCount() - 1);
+        m_ui->ListView1->moveRow(i, m_ui->ListView1->rowCount() - 1);
 }
 
 void TAppForm::ListView1KeyDown()
@@ -390,7 +390,7 @@ void TAppForm::Exit1Click()
 
 void TAppForm::Help2Click()
 {
-    m_environment.shell.openUrl(web::helpPageAddress(m_identity.AppProductName));
+    m_environment.shell.openUrl(web::helpPageAddress(m_identity.productName));
 }
 
 void TAppForm::ResettoDefaults1Click()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "identity.h"
+#include "about/identity.h"
 
 #include <QFileIconProvider>
 #include <QHash>
@@ -18,6 +18,7 @@ class QTimer;
 
 namespace platform {
 class Dialogs;
+class IniStore;
 class Shell;
 } // namespace platform
 
@@ -26,8 +27,6 @@ class TAppForm;
 }
 
 namespace app {
-
-class IniStore;
 
 // What the main window is given from outside: where it lives and the
 // services it talks to the desktop through.
@@ -48,9 +47,9 @@ public:
     explicit TAppForm(const AppEnvironment &environment, QWidget *parent = nullptr);
     ~TAppForm() override;
 
-    const AppIdentity &identity() const { return m_identity; }
+    const about::Identity &identity() const { return m_identity; }
     const QString &SettingsFolder() const { return m_settingsFolder; }
-    IniStore &SettingsStore() { return *m_settingsStore; }
+    platform::IniStore &SettingsStore() { return *m_settingsStore; }
     QLabel *statusText() const { return m_statusText; }
     QLabel *summaryText() const { return m_summaryText; }
     QProgressBar *progressBar() const { return m_progress; }
@@ -127,9 +126,9 @@ private:
 
     std::unique_ptr<Ui::TAppForm> m_ui;
     AppEnvironment m_environment;
-    AppIdentity m_identity;
+    about::Identity m_identity;
     QString m_settingsFolder;
-    std::unique_ptr<IniStore> m_settingsStore;
+    std::unique_ptr<platform::IniStore> m_settingsStore;
     QFileIconProvider m_iconProvider;
     QHash<QString, QIcon> m_iconsBySuffix;
     QString m_lastFolder;

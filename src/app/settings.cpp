@@ -23,20 +23,20 @@ QString chooseSettingsFolder(const QString &applicationFolder, const QString &co
     return product + QLatin1Char('/');
 }
 
-std::unique_ptr<IniStore> openSettingsStore(const QString &settingsFolder)
+std::unique_ptr<platform::IniStore> openSettingsStore(const QString &settingsFolder)
 {
     const QString fileName = settingsFolder + QStringLiteral("settings.ini");
     try {
-        return std::make_unique<IniStore>(fileName);
+        return std::make_unique<platform::IniStore>(fileName);
     } catch (const platform::OSError &) {
         QFile::remove(fileName);
     }
     try {
-        return std::make_unique<IniStore>(fileName);
+        return std::make_unique<platform::IniStore>(fileName);
     } catch (const platform::OSError &) {
         // The file is still there and still unreadable: run on defaults and
         // let the first save replace it.
-        return std::make_unique<IniStore>(fileName, false);
+        return std::make_unique<platform::IniStore>(fileName, false);
     }
 }
 

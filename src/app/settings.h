@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inistore.h"
+#include "platform/inistore.h"
 
 #include <QString>
 
@@ -18,6 +18,6 @@ QString chooseSettingsFolder(const QString &applicationFolder, const QString &co
 
 // Opens the store on "<folder>settings.ini". A file that cannot be read or
 // decoded is deleted and the store starts empty.
-std::unique_ptr<IniStore> openSettingsStore(const QString &settingsFolder);
+std::unique_ptr<platform::IniStore> openSettingsStore(const QString &settingsFolder);
 
 } // namespace app

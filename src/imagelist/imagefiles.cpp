@@ -6,7 +6,7 @@
 
 namespace imagelist {
 
-bool IsImageFile(const QString &path)
+bool isImageFile(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -39,7 +39,7 @@ QStringList folderImageFiles(const QString &folder)
     while (entries.hasNext()) {
         entries.next();
         const QString path = prefix + entries.fileName();
-        if (IsImageFile(path))
+        if (isImageFile(path))
             files << path;
     }
     return files;

@@ -1,7 +1,7 @@
 #include "about/elfsection.h"
+#include "about/identity.h"
 #include "about/versioninfo.h"
 #include "about/versionresource.h"
-#include "app/identity.h"
 #include "elfwriter.h"
 #include "platform/oserror.h"
 
@@ -42,11 +42,11 @@ VersionResourceLayout fullLayout()
     return layout;
 }
 
-QStringList fieldsOf(const TEXEVersionData &d)
+QStringList fieldsOf(const VersionStrings &d)
 {
-    return {d.CompanyName,    d.FileDescription, d.FileVersion,      d.InternalName,
-            d.LegalCopyright, d.LegalTrademarks, d.OriginalFileName, d.ProductName,
-            d.ProductVersion, d.Comments,        d.PrivateBuild,     d.SpecialBuild};
+    return {d.companyName,    d.fileDescription, d.fileVersion,      d.internalName,
+            d.legalCopyright, d.legalTrademarks, d.originalFileName, d.productName,
+            d.productVersion, d.comments,        d.privateBuild,     d.specialBuild};
 }
 
 } // namespace
@@ -68,18 +68,18 @@ class TestVersionInfo : public QObject
 private Q_SLOTS:
     void theProgramCarriesItsOwnIdentity()
     {
-        const TEXEVersionData data = ReadEXEVersionData(QStringLiteral(TESSALOOM_EXE));
-        QCOMPARE(data.CompanyName, QStringLiteral("KELDARO"));
-        QCOMPARE(data.ProductName, QStringLiteral("Tessaloom"));
+        const VersionStrings data = readVersionStrings(QStringLiteral(TESSALOOM_EXE));
+        QCOMPARE(data.companyName, QStringLiteral("KELDARO"));
+        QCOMPARE(data.productName, QStringLiteral("Tessaloom"));
         // The block spells it "OriginalFilename"; names match without case.
-        QCOMPARE(data.OriginalFileName, QStringLiteral("tessaloom"));
-        QCOMPARE(data.FileVersion, QStringLiteral("1.2.0.0"));
-        QVERIFY(data.PrivateBuild.isEmpty());
-        QVERIFY(data.SpecialBuild.isEmpty());
+        QCOMPARE(data.originalFileName, QStringLiteral("tessaloom"));
+        QCOMPARE(data.fileVersion, QStringLiteral("1.2.0.0"));
+        QVERIFY(data.privateBuild.isEmpty());
+        QVERIFY(data.specialBuild.isEmpty());
 
-        const app::AppIdentity identity = app::readAppIdentity(QStringLiteral(TESSALOOM_EXE));
-        QCOMPARE(identity.AppVersion, QStringLiteral("1.2"));
-        QCOMPARE(identity.AppTitle, QStringLiteral("KELDARO - Tessaloom"));
+        const about::Identity identity = about::readIdentity(QStringLiteral(TESSALOOM_EXE));
+        QCOMPARE(identity.version, QStringLiteral("1.2"));
+        QCOMPARE(identity.title, QStringLiteral("KELDARO - Tessaloom"));
     }
 
     void readsEveryFieldInOrder()
@@ -89,7 +89,7 @@ private Q_SLOTS:
         QStringList expected;
         for (const auto &entry : FullEntries)
             expected << entry.second;
-        QCOMPARE(fieldsOf(ReadEXEVersionData(path)), expected);
+        QCOMPARE(fieldsOf(readVersionStrings(path)), expected);
     }
 
     void failures_data()
@@ -139,7 +139,7 @@ private Q_SLOTS:
             file.write(contents);
         }
         try {
-            ReadEXEVersionData(path);
+            readVersionStrings(path);
             QFAIL("no error raised");
         } catch (const platform::OSError &error) {
             QCOMPARE(error.code(), code);
@@ -148,9 +148,9 @@ private Q_SLOTS:
                                        .arg(platform::systemErrorMessage(code)));
         }
         // The program still starts, nameless.
-        const app::AppIdentity identity = app::readAppIdentity(path);
-        QCOMPARE(identity.AppTitle, QStringLiteral(" - "));
-        QCOMPARE(identity.AppVersion, version);
+        const about::Identity identity = about::readIdentity(path);
+        QCOMPARE(identity.title, QStringLiteral(" - "));
+        QCOMPARE(identity.version, version);
     }
 
     void errorTexts()
@@ -189,8 +189,8 @@ private Q_SLOTS:
         layout.translations = translations;
         const QString path =
             fileWithBlock(QStringLiteral("translations"), buildVersionResource(layout));
-        const TEXEVersionData data = ReadEXEVersionData(path);
-        QCOMPARE(data.CompanyName, company);
+        const VersionStrings data = readVersionStrings(path);
+        QCOMPARE(data.companyName, company);
         QCOMPARE(fieldsOf(data).join(QString()), company);
     }
 
@@ -202,16 +202,16 @@ private Q_SLOTS:
         layout.fileVersion.reset();
         const QString path = fileWithBlock(QStringLiteral("partial"), buildVersionResource(layout));
 
-        const TEXEVersionData data = ReadEXEVersionData(path);
-        QCOMPARE(data.CompanyName, QStringLiteral("Com")); // cut at the zero
-        QVERIFY(data.InternalName.isEmpty());
-        QCOMPARE(data.FileVersion, QStringLiteral("3.4.5.6"));
-        QCOMPARE(data.SpecialBuild, QStringLiteral("Special"));
+        const VersionStrings data = readVersionStrings(path);
+        QCOMPARE(data.companyName, QStringLiteral("Com")); // cut at the zero
+        QVERIFY(data.internalName.isEmpty());
+        QCOMPARE(data.fileVersion, QStringLiteral("3.4.5.6"));
+        QCOMPARE(data.specialBuild, QStringLiteral("Special"));
 
         // Names without a fixed version: the version reads as all ones.
-        const app::AppIdentity identity = app::readAppIdentity(path);
-        QCOMPARE(identity.AppTitle, QStringLiteral("Com - Product"));
-        QCOMPARE(identity.AppVersion, QStringLiteral("65535.65535"));
+        const about::Identity identity = about::readIdentity(path);
+        QCOMPARE(identity.title, QStringLiteral("Com - Product"));
+        QCOMPARE(identity.version, QStringLiteral("65535.65535"));
     }
 
     void queriesFollowTheVersionApi()

@@ -1,6 +1,6 @@
 #include "app/appform.h"
-#include "app/inistore.h"
 #include "platform/files.h"
+#include "platform/inistore.h"
 #include "recordingseams.h"
 #include "testfiles.h"
 #include "ui_appform.h"
@@ -359,7 +359,7 @@ private Q_SLOTS:
     {
         const auto form = makeForm(m_appFolder->filePath(QStringLiteral("no such program")));
         QCOMPARE(form->windowTitle(), QStringLiteral(" - "));
-        QCOMPARE(form->identity().AppVersion, QStringLiteral("65535.65535"));
+        QCOMPARE(form->identity().version, QStringLiteral("65535.65535"));
         QVERIFY(QFile::exists(settingsPath()));
     }
 };

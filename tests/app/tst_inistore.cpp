@@ -1,6 +1,6 @@
-#include "app/inistore.h"
 #include "app/settings.h"
 #include "platform/files.h"
+#include "platform/inistore.h"
 #include "platform/oserror.h"
 #include "testfiles.h"
 
@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-using app::IniStore;
+using platform::IniStore;
 
 namespace {
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(int, expected);
-        QCOMPARE(app::parseIniInteger(text).value_or(5), expected);
+        QCOMPARE(platform::parseIniInteger(text).value_or(5), expected);
     }
 
     void settingsFolder()

@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(bool, accepted);
-        QCOMPARE(IsImageFile(path), accepted);
+        QCOMPARE(isImageFile(path), accepted);
     }
 
     void decodes_data()

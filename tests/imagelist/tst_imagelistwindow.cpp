@@ -1,8 +1,8 @@
 #include "app/appform.h"
-#include "imagelist/imagelistwidget.h"
 #include "recordingseams.h"
 #include "testfiles.h"
 #include "ui_appform.h"
+#include "widgets/imagelistwidget.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,7 @@ enum class Action
     Drop
 };
 
-QString order(const imagelist::ImageListWidget &list)
+QString order(const widgets::ImageListWidget &list)
 {
     QString letters;
     for (const QString &path : list.paths())
@@ -51,7 +51,7 @@ void dropUrls(QWidget *target, const QList<QUrl> &urls)
     QVERIFY(drop.isAccepted());
 }
 
-QList<int> selectedRows(const imagelist::ImageListWidget &list)
+QList<int> selectedRows(const widgets::ImageListWidget &list)
 {
     QList<int> rows;
     for (int row = 0; row < list.rowCount(); ++row) {
@@ -73,7 +73,7 @@ class TestImageListWindow : public QObject
     std::unique_ptr<TAppForm> m_form;
 
     Ui::TAppForm &ui() { return *m_form->form(); }
-    imagelist::ImageListWidget &list() { return *ui().ListView1; }
+    widgets::ImageListWidget &list() { return *ui().ListView1; }
 
     QString picture(const QString &relative, QSize size = {8, 6})
     {

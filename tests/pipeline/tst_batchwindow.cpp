@@ -1,9 +1,9 @@
 #include "app/appform.h"
-#include "imagelist/imagelistwidget.h"
-#include "pipeline/previewpane.h"
 #include "recordingseams.h"
 #include "testfiles.h"
 #include "ui_appform.h"
+#include "widgets/imagelistwidget.h"
+#include "widgets/previewpane.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,7 +74,7 @@ class TestBatchWindow : public QObject
     }
     void clickRow(int row)
     {
-        imagelist::ImageListWidget &list = *ui().ListView1;
+        widgets::ImageListWidget &list = *ui().ListView1;
         const QRect cell = list.visualItemRect(list.topLevelItem(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
     }

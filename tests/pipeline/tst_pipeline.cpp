@@ -2,7 +2,6 @@
 #include "pipeline/capturedrunner.h"
 #include "pipeline/conversion.h"
 #include "pipeline/files.h"
-#include "pipeline/previewpane.h"
 #include "pipeline/toolcommand.h"
 #include "testfiles.h"
 
@@ -414,28 +413,6 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(pipeline::batchOutputPath(destination, input, format), expected);
-    }
-
-    void fittingThePreview_data()
-    {
-        QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QRect>("area");
-        QTest::addColumn<QRect>("expected");
-        QTest::newRow("wide into tall")
-            << QSize(200, 100) << QRect(0, 0, 100, 100) << QRect(0, 25, 100, 50);
-        QTest::newRow("tall into wide")
-            << QSize(100, 200) << QRect(10, 0, 300, 100) << QRect(135, 0, 50, 100);
-        QTest::newRow("small is enlarged")
-            << QSize(10, 10) << QRect(0, 0, 80, 40) << QRect(20, 0, 40, 40);
-        QTest::newRow("no picture") << QSize() << QRect(0, 0, 80, 40) << QRect();
-    }
-
-    void fittingThePreview()
-    {
-        QFETCH(QSize, picture);
-        QFETCH(QRect, area);
-        QFETCH(QRect, expected);
-        QCOMPARE(pipeline::fittedRect(picture, area), expected);
     }
 };
 

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-namespace pipeline {
+namespace widgets {
 
 // Shows one picture centred and scaled to fill the pane with its
 // proportions kept, drawn at the screen's own pixel density.
@@ -31,4 +31,4 @@ private:
 // with its proportions kept and centred.
 QRect fittedRect(QSize picture, const QRect &area);
 
-} // namespace pipeline
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace app {
+namespace platform {
 
 // An INI file held in memory. Sections and keys keep the order in which
 // they entered the store; names compare without regard to case. Keys the
@@ -57,4 +57,4 @@ private:
 // an integer.
 std::optional<int> parseIniInteger(QStringView text);
 
-} // namespace app
+} // namespace platform

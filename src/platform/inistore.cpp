@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <limits>
 
-namespace app {
+namespace platform {
 
 namespace {
 
@@ -200,4 +200,4 @@ void IniStore::updateFile() const
         throw platform::OSError(errorCodeOf(file.error()));
 }
 
-} // namespace app
+} // namespace platform

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 
-namespace imagelist {
+namespace widgets {
 
 namespace {
 
@@ -67,7 +67,7 @@ int ImageListWidget::currentRow() const
     return lowest;
 }
 
-void ImageListWidget::ExchangeItems(int first, int second)
+void ImageListWidget::swapRows(int first, int second)
 {
     QTreeWidgetItem *a = topLevelItem(first);
     QTreeWidgetItem *b = topLevelItem(second);
@@ -84,7 +84,7 @@ void ImageListWidget::ExchangeItems(int first, int second)
     scrollToItem(b);
 }
 
-void ImageListWidget::MoveItem(int from, int to)
+void ImageListWidget::moveRow(int from, int to)
 {
     if (from < 0 || from >= rowCount() || to < 0 || to >= rowCount())
         return;
@@ -165,4 +165,4 @@ void ImageListWidget::keyPressEvent(QKeyEvent *event)
     QTreeWidget::keyPressEvent(event);
 }
 
-} // namespace imagelist
+} // namespace widgets

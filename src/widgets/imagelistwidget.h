@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-namespace imagelist {
+namespace widgets {
 
 // The list of input images: one row per image with its path, width and
 // height, in the order the batch converts them. Rows are reordered with
@@ -26,9 +26,9 @@ public:
 
     // Swaps two rows' contents; `first` ends deselected, `second` selected
     // and scrolled into view.
-    void ExchangeItems(int first, int second);
+    void swapRows(int first, int second);
     // Moves a row so that it ends at `to`, selected and scrolled into view.
-    void MoveItem(int from, int to);
+    void moveRow(int from, int to);
     // Puts the current row directly above `target`, unselected.
     void dropCurrentRowOn(int target);
     void removeSelectedRows();
@@ -49,4 +49,4 @@ private:
     bool isWelcome(const QDropEvent *event) const;
 };
 
-} // namespace imagelist
+} // namespace widgets

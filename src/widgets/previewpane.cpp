@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace pipeline {
+namespace widgets {
 
 QRect fittedRect(QSize picture, const QRect &area)
 {
@@ -43,4 +43,4 @@ void PreviewPane::paintEvent(QPaintEvent *)
     painter.drawPixmap(target.topLeft(), m_scaled);
 }
 
-} // namespace pipeline
+} // namespace widgets
