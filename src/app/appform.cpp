@@ -357,7 +357,7 @@ QString TAppForm::toolFolder() const
 
 QString TAppForm::FindFilenameThatDoesNotExist(const QString &filename) const
 {
-    return pipeline::FindFilenameThatDoesNotExist(filename);
+    return pipeline::uniqueFileName(filename);
 }
 
 bool TAppForm::DosyaOlustur(const QString &inputfilename, const QString &outputfilename)

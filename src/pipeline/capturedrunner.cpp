@@ -13,7 +13,7 @@ void CommandLog::addLine(const QString &line)
     m_text += QLatin1Char('\n');
 }
 
-void RunCapturedCommand(const QString &program, const ToolCommand &command,
+void runCaptured(const QString &program, const ToolCommand &command,
                         const QString &workingFolder, CommandLog &log)
 {
     log.addLine(QStringLiteral("Commencing processing..."));

@@ -102,13 +102,13 @@ bool convertImage(const ConversionJob &job, CommandLog &log)
     QString result = job.tempFolder + QStringLiteral("/kelpixel.png");
     if (QFileInfo::exists(result))
         QFile::remove(result);
-    result = FindFilenameThatDoesNotExist(result);
+    result = uniqueFileName(result);
 
     const ToolInput input(job.input, job.tempFolder);
     const ToolCommand command = makeToolCommand(job.effect, job.scale, input.path(), result);
     log.clear();
     log.addLine(command.commandLine);
-    RunCapturedCommand(toolProgram(job.toolFolder), command, job.toolFolder, log);
+    runCaptured(toolProgram(job.toolFolder), command, job.toolFolder, log);
 
     if (!QFileInfo::exists(result))
         return false;

@@ -105,7 +105,7 @@ PlaceResult copyWithoutReplacing(const QString &from, const QString &to)
 
 } // namespace
 
-QString FindFilenameThatDoesNotExist(const QString &fileName)
+QString uniqueFileName(const QString &fileName)
 {
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const QString folder = fileName.left(slash + 1);

@@ -8,7 +8,7 @@ namespace pipeline {
 // The path itself when no file lies there, else the first free one of
 // "<base> (2)<ext>", "<base> (3)<ext>", ... in the same folder. Creates
 // nothing. Folders do not count as taken.
-QString FindFilenameThatDoesNotExist(const QString &fileName);
+QString uniqueFileName(const QString &fileName);
 
 enum class PlaceResult
 {

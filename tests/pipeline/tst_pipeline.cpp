@@ -138,7 +138,7 @@ private Q_SLOTS:
         const QString folder = standIn(QString::fromLatin1(QTest::currentDataTag()), script);
         CommandLog log;
         log.addLine(QStringLiteral("the command"));
-        RunCapturedCommand(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
+        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
                            folder, log);
         QCOMPARE(log.text(), "the command\nCommencing processing...\n" + output + closing +
                                  "Processing completed successfully.\n" + Stars + "\n\n");
@@ -152,7 +152,7 @@ private Q_SLOTS:
                                               "echo \"line $i of a long and chatty tool run\"; "
                                               "i=$((i+1)); done\n");
         CommandLog log;
-        RunCapturedCommand(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
+        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
                            folder, log);
         QString expected = QStringLiteral("Commencing processing...\n");
         for (int i = 0; i < 3000; ++i)
@@ -375,7 +375,7 @@ private Q_SLOTS:
                 QVERIFY(writeFile(dir.filePath(name), "x"));
             }
         }
-        QCOMPARE(FindFilenameThatDoesNotExist(dir.filePath(given)), dir.filePath(expected));
+        QCOMPARE(uniqueFileName(dir.filePath(given)), dir.filePath(expected));
     }
 
     void outputPaths_data()
