@@ -22,4 +22,9 @@ QUrl helpPageAddress(const QString &productName, const QString &host)
                        QStringLiteral("/help/") + segment + QLatin1Char('/'), host);
 }
 
+QUrl homePageAddress(const QString &host)
+{
+    return siteAddress(QStringLiteral("http"), QStringLiteral("/"), host);
+}
+
 } // namespace web

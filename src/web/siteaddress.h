@@ -15,4 +15,7 @@ QUrl siteAddress(const QString &scheme, const QString &path, const QString &host
 // The product's help page: "/help/<product name in lower case, blanks as ->/".
 QUrl helpPageAddress(const QString &productName, const QString &host = siteHost());
 
+// The maker's home page: "http://<host>/".
+QUrl homePageAddress(const QString &host = siteHost());
+
 } // namespace web

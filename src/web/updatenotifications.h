@@ -1,0 +1,66 @@
+#pragma once
+
+#include "updatecheck.h"
+#include "updatenotice.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+class QAction;
+class QTimer;
+class QWidget;
+
+namespace platform {
+class Shell;
+}
+
+namespace web {
+
+// The main window's side of the update check: about a second after the
+// window opens it starts the check, polls it, then enables the "Update
+// Notifications" item (which toggles ShowUpdate from then on) and opens the
+// notice when one is due. Give it the main window as parent; when the
+// window goes, a check still waiting on the network ends at once.
+class UpdateNotifications : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Setup
+    {
+        QString productName;
+        UpdateCheckSetup check;
+        std::chrono::milliseconds pollInterval = std::chrono::seconds(1);
+        std::chrono::milliseconds noticeTick = std::chrono::seconds(1);
+    };
+
+    UpdateNotifications(QWidget *mainWindow, QAction *notificationsAction, platform::Shell &shell,
+                        Setup setup);
+    ~UpdateNotifications() override;
+
+    bool isCheckDone() const { return m_checker.isDone(); }
+    // Only after isCheckDone().
+    const UpdateCheckResult &result() const { return m_checker.result(); }
+    UpdateNotice *notice() const { return m_notice; }
+
+Q_SIGNALS:
+    // The check is over and the menu item enabled; the notice, if due, is open.
+    void checkFinished();
+
+private:
+    void poll();
+    void setShowUpdate(bool on);
+
+    QWidget *m_mainWindow;
+    QPointer<QAction> m_action;
+    platform::Shell &m_shell;
+    Setup m_setup;
+    UpdateChecker m_checker;
+    QTimer *m_timer;
+    QPointer<UpdateNotice> m_notice;
+};
+
+} // namespace web
