@@ -67,8 +67,9 @@ UpdateNotice::UpdateNotice(const Content &content, platform::Shell &shell, QWidg
     // Any of these moves the window when dragged; the link and the close
     // button keep their clicks.
     for (QWidget *handle :
-         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_ui->iconLabel),
-          static_cast<QWidget *>(m_ui->titleLabel), static_cast<QWidget *>(m_ui->closePanel)})
+         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_ui->noticeFrame),
+          static_cast<QWidget *>(m_ui->iconLabel), static_cast<QWidget *>(m_ui->titleLabel),
+          static_cast<QWidget *>(m_ui->closePanel)})
         handle->installEventFilter(this);
     m_ui->linkLabel->installEventFilter(this);
 

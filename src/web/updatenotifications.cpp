@@ -51,7 +51,10 @@ void UpdateNotifications::poll()
 
 void UpdateNotifications::setShowUpdate(bool on)
 {
-    // Takes effect from the next start; this run's check is over.
+    // Takes effect from the next start. The store belongs to the check's
+    // thread until the check is over.
+    if (!m_checker.isDone())
+        return;
     if (UpdateStore *store = m_checker.store())
         store->writeInteger(updatekeys::ShowUpdate, on ? 1 : 0);
 }
