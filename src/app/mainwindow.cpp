@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "feedback/feedbackdialog.h"
 #include "folderchooser.h"
 #include "imagelist/imagefiles.h"
 #include "pipeline/batch.h"
@@ -11,7 +12,10 @@
 #include "platform/shell.h"
 #include "settings.h"
 #include "ui_mainwindow.h"
+#include "web/postform.h"
 #include "web/siteaddress.h"
+#include "web/updatenotifications.h"
+#include "web/updatestore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,6 +91,16 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
         m_environment.applicationFolder, m_identity.companyName, m_identity.productName));
     restoreSettings();
     clearList();
+
+    // About a second after the window opens, the update check asks the
+    // maker's site; it ends at once when the window goes.
+    web::UpdateNotifications::Setup updates;
+    updates.productName = m_identity.productName;
+    updates.check.title = m_identity.title;
+    updates.check.version = m_identity.version;
+    updates.check.storeFolder = web::defaultUpdateStoreFolder(m_identity.companyName);
+    new web::UpdateNotifications(this, m_ui->actionUpdateNotifications, m_environment.shell,
+                                 std::move(updates));
 }
 
 MainWindow::~MainWindow()
@@ -133,6 +147,8 @@ void MainWindow::connectControls()
             &MainWindow::chooseDestination);
     connect(ui.actionExit, &QAction::triggered, this, &MainWindow::exit);
     connect(ui.actionOnlineHelp, &QAction::triggered, this, &MainWindow::openHelp);
+    connect(ui.feedbackButton, &QToolButton::clicked, this, &MainWindow::sendFeedback);
+    connect(ui.actionSendFeedback, &QAction::triggered, this, &MainWindow::sendFeedback);
     connect(ui.helpButton, &QToolButton::clicked, this, &MainWindow::openHelp);
     connect(ui.actionResetToDefaults, &QAction::triggered, this, &MainWindow::resetToDefaults);
     connect(ui.actionShowPreview, &QAction::triggered, this, &MainWindow::togglePreview);
@@ -384,6 +400,15 @@ void MainWindow::exit()
 void MainWindow::openHelp()
 {
     m_environment.shell.openUrl(web::helpPageAddress(m_identity.productName));
+}
+
+void MainWindow::sendFeedback()
+{
+    // A new, empty window each time.
+    feedback::FeedbackDialog dialog({m_identity.productName, m_identity.title, m_identity.version},
+                                    m_environment.dialogs, m_environment.shell, web::systemPost(),
+                                    web::siteHost(), this);
+    dialog.exec();
 }
 
 void MainWindow::resetToDefaults()

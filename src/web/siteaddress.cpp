@@ -1,13 +1,6 @@
 #include "siteaddress.h"
 
-#include "siteconfig.h"
-
 namespace web {
-
-QString siteHost()
-{
-    return QStringLiteral(TESSALOOM_SITE_HOST);
-}
 
 QUrl siteAddress(const QString &scheme, const QString &path, const QString &host)
 {
