@@ -150,6 +150,7 @@ def run(program, folder, shots):
             elapsed = time.monotonic() - started
             if status != 0 or elapsed > 3:
                 fail("Exit during the check: status %d after %.1f s" % (status, elapsed))
+            print("Exit while the check waited: status 0 after %.2f s" % elapsed)
     finally:
         site.release.set()
         site.shutdown()
