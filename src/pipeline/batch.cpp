@@ -85,7 +85,7 @@ void Batch::conversionFinished(const ConversionResult &result)
         ++m_stored;
     else if (!result.stopped)
         ++m_failed;
-    Q_EMIT imageFinished(m_index, result);
+    Q_EMIT imageFinished(result);
     ++m_index;
     startNext();
 }

@@ -57,7 +57,7 @@ public:
 Q_SIGNALS:
     // `index` counts the images of this batch from 0.
     void imageStarted(int index, const QString &input);
-    void imageFinished(int index, const pipeline::ConversionResult &result);
+    void imageFinished(const pipeline::ConversionResult &result);
     void finished(int stored, int failed, bool stopped);
 
 private:
