@@ -13,6 +13,18 @@ QString batchOutputPath(const QString &destination, const QString &input, const 
     return folder + base + QLatin1Char('.') + format.toLower();
 }
 
+QString resolveDestination(const QString &typed, const QString &home)
+{
+    if (typed.isEmpty())
+        return typed;
+    QString path = typed;
+    if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/")))
+        path = home + path.mid(1);
+    else if (QDir::isRelativePath(path))
+        path = home + QLatin1Char('/') + path;
+    return QDir::cleanPath(path);
+}
+
 QString batchSummary(int stored, int failed)
 {
     QString text = QStringLiteral("%1 converted").arg(stored);

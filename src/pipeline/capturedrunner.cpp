@@ -13,8 +13,8 @@ void CommandLog::addLine(const QString &line)
     m_text += QLatin1Char('\n');
 }
 
-void runCaptured(const QString &program, const ToolCommand &command,
-                        const QString &workingFolder, CommandLog &log)
+void runCaptured(const QString &program, const ToolCommand &command, const QString &workingFolder,
+                 CommandLog &log)
 {
     log.addLine(QStringLiteral("Commencing processing..."));
     QProcess process;

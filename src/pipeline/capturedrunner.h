@@ -26,7 +26,7 @@ private:
 // and standard error in the order they came, to the log between an opening
 // and the closing lines. The exit status is not looked at: callers judge a
 // run by the files it leaves.
-void runCaptured(const QString &program, const ToolCommand &command,
-                        const QString &workingFolder, CommandLog &log);
+void runCaptured(const QString &program, const ToolCommand &command, const QString &workingFolder,
+                 CommandLog &log);
 
 } // namespace pipeline

@@ -13,11 +13,17 @@ namespace pipeline {
 
 namespace {
 
-bool isFile(const QString &path)
+// Anything at the name takes it: a folder or a dangling link too, since
+// nothing can be stored there without replacing it.
+bool isTaken(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
+
+// Another program may take a free name before we store under it; a few
+// tries more are plenty, and a bound keeps a broken folder from looping.
+constexpr int StoreTries = 100;
 
 // Writes all of `size` bytes; false on an error.
 bool writeAll(int fd, const char *data, size_t size)
@@ -115,7 +121,7 @@ QString uniqueFileName(const QString &fileName)
     const QString extension = dot < 0 ? QString() : name.mid(dot);
 
     QString candidate = fileName;
-    for (qint64 counter = 2; isFile(candidate); ++counter)
+    for (qint64 counter = 2; isTaken(candidate); ++counter)
         candidate = folder + base + QStringLiteral(" (") + QString::number(counter) +
                     QLatin1Char(')') + extension;
     return candidate;
@@ -154,6 +160,32 @@ PlaceResult writeNewFile(const QString &to, const QByteArray &bytes)
     if (!writeAll(out.fd(), bytes.constData(), size_t(bytes.size())))
         return PlaceResult::Failed;
     return out.commit() ? PlaceResult::Placed : PlaceResult::Failed;
+}
+
+QString moveToFreeName(const QString &from, const QString &wanted)
+{
+    for (int i = 0; i < StoreTries; ++i) {
+        const QString candidate = uniqueFileName(wanted);
+        const PlaceResult placed = moveWithoutReplacing(from, candidate);
+        if (placed == PlaceResult::Placed)
+            return candidate;
+        if (placed == PlaceResult::Failed)
+            break;
+    }
+    return {};
+}
+
+QString writeToFreeName(const QByteArray &bytes, const QString &wanted)
+{
+    for (int i = 0; i < StoreTries; ++i) {
+        const QString candidate = uniqueFileName(wanted);
+        const PlaceResult placed = writeNewFile(candidate, bytes);
+        if (placed == PlaceResult::Placed)
+            return candidate;
+        if (placed == PlaceResult::Failed)
+            break;
+    }
+    return {};
 }
 
 } // namespace pipeline

@@ -2,6 +2,7 @@
 #include "pipeline/capturedrunner.h"
 #include "pipeline/conversion.h"
 #include "pipeline/files.h"
+#include "pipeline/privatefolder.h"
 #include "pipeline/toolcommand.h"
 #include "testfiles.h"
 
@@ -11,10 +12,14 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pipeline;
 
@@ -138,8 +143,8 @@ private Q_SLOTS:
         const QString folder = standIn(QString::fromLatin1(QTest::currentDataTag()), script);
         CommandLog log;
         log.addLine(QStringLiteral("the command"));
-        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
-                           folder, log);
+        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"), folder,
+                    log);
         QCOMPARE(log.text(), "the command\nCommencing processing...\n" + output + closing +
                                  "Processing completed successfully.\n" + Stars + "\n\n");
     }
@@ -152,8 +157,8 @@ private Q_SLOTS:
                                               "echo \"line $i of a long and chatty tool run\"; "
                                               "i=$((i+1)); done\n");
         CommandLog log;
-        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
-                           folder, log);
+        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"), folder,
+                    log);
         QString expected = QStringLiteral("Commencing processing...\n");
         for (int i = 0; i < 3000; ++i)
             expected += QStringLiteral("line %1 of a long and chatty tool run\n").arg(i);
@@ -335,7 +340,8 @@ private Q_SLOTS:
 
     void uniqueNames_data()
     {
-        QTest::addColumn<QStringList>("existing"); // files, or folders when ending in "/"
+        // files; folders when ending in "/", dangling links in "@"
+        QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expected");
 
@@ -357,8 +363,11 @@ private Q_SLOTS:
                                             << "dir.d/file (2)";
         QTest::newRow("hidden file") << QStringList{".profile"} << ".profile"
                                      << " (2).profile";
-        QTest::newRow("folder does not count") << QStringList{"photo.png/"} << "photo.png"
-                                               << "photo.png";
+        // Nothing can be stored where a folder or a link lies.
+        QTest::newRow("folder") << QStringList{"photo.png/"} << "photo.png"
+                                << "photo (2).png";
+        QTest::newRow("dangling link") << QStringList{"photo.png@"} << "photo.png"
+                                       << "photo (2).png";
     }
 
     void uniqueNames()
@@ -370,12 +379,189 @@ private Q_SLOTS:
         for (const QString &name : existing) {
             if (name.endsWith(u'/')) {
                 QVERIFY(QDir(dir.path()).mkpath(name));
+            } else if (name.endsWith(u'@')) {
+                QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")),
+                                    dir.filePath(name.chopped(1))));
             } else {
                 QDir(dir.path()).mkpath(QFileInfo(name).path());
                 QVERIFY(writeFile(dir.filePath(name), "x"));
             }
         }
         QCOMPARE(uniqueFileName(dir.filePath(given)), dir.filePath(expected));
+    }
+
+    void storingUnderAFreeName_data()
+    {
+        QTest::addColumn<QString>("occupant"); // what lies at the wanted name
+        QTest::newRow("nothing") << "";
+        QTest::newRow("file") << "file";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("dangling link") << "dangling";
+    }
+
+    void storingUnderAFreeName()
+    {
+        QFETCH(QString, occupant);
+        QTemporaryDir dir;
+        const QString wanted = dir.filePath(QStringLiteral("name.png"));
+        if (occupant == QStringLiteral("file"))
+            QVERIFY(writeFile(wanted, "the user's own"));
+        else if (occupant == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(wanted));
+        else if (occupant == QStringLiteral("dangling"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.png")), wanted));
+        const QString expected =
+            occupant.isEmpty() ? wanted : dir.filePath(QStringLiteral("name (2).png"));
+
+        const QString source = dir.filePath(QStringLiteral("result"));
+        QVERIFY(writeFile(source, "moved"));
+        QCOMPARE(moveToFreeName(source, wanted), expected);
+        QCOMPARE(readFile(expected), QByteArray("moved"));
+        QVERIFY(!QFile::exists(source));
+
+        const QString written = writeToFreeName("written", wanted);
+        QCOMPARE(written,
+                 dir.filePath(QStringLiteral("name (%1).png").arg(occupant.isEmpty() ? 2 : 3)));
+        QCOMPARE(readFile(written), QByteArray("written"));
+        if (occupant == QStringLiteral("file"))
+            QCOMPARE(readFile(wanted), QByteArray("the user's own"));
+        else if (occupant == QStringLiteral("dangling"))
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone.png"))));
+
+        QCOMPARE(moveToFreeName(dir.filePath(QStringLiteral("missing")), wanted), QString());
+        QCOMPARE(writeToFreeName("x", dir.filePath(QStringLiteral("no folder/name.png"))),
+                 QString());
+    }
+
+    void typedDestinations_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tilde and folder") << "~/out"
+                                          << "/home/u/out";
+        QTest::newRow("tilde alone") << "~"
+                                     << "/home/u";
+        QTest::newRow("relative") << "out"
+                                  << "/home/u/out";
+        QTest::newRow("relative with dots") << "./a/../out/"
+                                            << "/home/u/out";
+        QTest::newRow("absolute") << "/data/out/"
+                                  << "/data/out";
+        QTest::newRow("tilde inside a name") << "/data/~/out"
+                                             << "/data/~/out";
+        QTest::newRow("tilde and a name") << "~out"
+                                          << "/home/u/~out";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void typedDestinations()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QCOMPARE(resolveDestination(typed, QStringLiteral("/home/u")), expected);
+        if (typed == QStringLiteral("~/out"))
+            QCOMPARE(resolveDestination(typed), QDir::homePath() + QStringLiteral("/out"));
+    }
+
+    void privateFolder()
+    {
+        QTemporaryDir base;
+        QString made;
+        {
+            const PrivateFolder folder(base.path());
+            QVERIFY(folder.isValid());
+            made = folder.path();
+            QCOMPARE(QFileInfo(made).path(), base.path());
+            QVERIFY(QFileInfo(made).fileName().startsWith(QStringLiteral("tessaloom-")));
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0700));
+            QVERIFY(writeFile(made + QStringLiteral("/kelpixel.png"), "left in it"));
+            // A living instance's folder is never taken, also not by itself.
+            QCOMPARE(PrivateFolder::removeLeftovers(base.path()), 0);
+            QVERIFY(QFileInfo(made).isDir());
+        }
+        QVERIFY(!QFileInfo::exists(made));
+        QVERIFY(!PrivateFolder(base.filePath(QStringLiteral("missing"))).isValid());
+    }
+
+    // Folders of instances that ended without cleaning up (killed, power
+    // lost) go at the next start; those of running instances stay.
+    void leftoversOfEndedInstances()
+    {
+        QTemporaryDir base;
+        const auto instance = [&base](pid_t *pid) -> QString {
+            int channel[2];
+            if (::pipe(channel) != 0)
+                return {};
+            *pid = ::fork();
+            if (*pid == 0) {
+                ::close(channel[0]);
+                const PrivateFolder folder(base.path());
+                const QByteArray path = QFile::encodeName(folder.path()) + '\n';
+                if (::write(channel[1], path.constData(), size_t(path.size())) < 0)
+                    ::_exit(1);
+                ::pause(); // until killed
+                ::_exit(0);
+            }
+            ::close(channel[1]);
+            QByteArray path;
+            char c;
+            while (::read(channel[0], &c, 1) == 1 && c != '\n')
+                path += c;
+            ::close(channel[0]);
+            return QFile::decodeName(path);
+        };
+        pid_t killed = 0, running = 0;
+        const QString left = instance(&killed);
+        const QString kept = instance(&running);
+        const auto stopRunning = qScopeGuard([running] {
+            ::kill(running, SIGKILL);
+            ::waitpid(running, nullptr, 0);
+        });
+        QVERIFY(!left.isEmpty() && QFileInfo(left).isDir());
+        QVERIFY(!kept.isEmpty() && QFileInfo(kept).isDir());
+        QVERIFY(writeFile(left + QStringLiteral("/kelpixel.png"), "left behind"));
+        QCOMPARE(::kill(killed, SIGKILL), 0);
+        QCOMPARE(::waitpid(killed, nullptr, 0), killed);
+
+        // Not ours to touch: another program's folder of the same pattern
+        // without our mark, and a plain file.
+        const QString foreign = base.filePath(QStringLiteral("tessaloom-foreign"));
+        QVERIFY(QDir().mkpath(foreign));
+        QVERIFY(writeFile(base.filePath(QStringLiteral("tessaloom-file")), "x"));
+
+        QCOMPARE(PrivateFolder::removeLeftovers(base.path()), 1);
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(QFileInfo(kept).isDir());
+        QVERIFY(QFileInfo(foreign).isDir());
+        QVERIFY(QFileInfo::exists(base.filePath(QStringLiteral("tessaloom-file"))));
+    }
+
+    void aTemporaryFolderTheToolWouldMisread()
+    {
+        QTemporaryDir scratch(QStringLiteral("/tmp/a,b{1}$c \"d\"-XXXXXX"));
+        QVERIFY(scratch.isValid());
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+        const auto restore = qScopeGuard([&before] {
+            if (before.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", before);
+        });
+        QCOMPARE(QDir::tempPath(), scratch.path());
+        QVERIFY(PrivateFolder::defaultBase() != scratch.path());
+
+        const PrivateFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(isPlainForTool(folder.path()));
+        ConversionJob plain = job(m_input, path(QStringLiteral("odd temp.png")));
+        plain.tempFolder = folder.path();
+        CommandLog log;
+        QVERIFY2(convertImage(plain, log), qPrintable(log.text()));
+        QCOMPARE(QImage(plain.output).size(), QSize(97, 61));
     }
 
     void outputPaths_data()
