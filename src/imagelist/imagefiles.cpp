@@ -114,30 +114,56 @@ QString checkBudget(QImageReader &reader)
         .arg(budget >> 20);
 }
 
+// An open picture with its reader, checked against the budget; the facts
+// that the headers tell.
+class Picture
+{
+public:
+    QString open(const QString &path, ImageFacts &facts)
+    {
+        raiseAllocationLimit();
+        if (QString error = openRegular(path, m_file); !error.isEmpty())
+            return error;
+        facts.cmyk = isFourComponentJpeg(m_file);
+        // The decoder goes by the content: every type the list takes says
+        // what it is in its first bytes, and a PNG named ".jpg" still opens.
+        m_reader.setDevice(&m_file);
+        m_reader.setAutoTransform(true);
+        // Asked first: the TIFF decoder counts one page only once its size was read.
+        facts.severalFrames = m_reader.imageCount() > 1;
+        if (QString error = checkBudget(m_reader); !error.isEmpty())
+            return error;
+        if (!m_reader.canRead())
+            return m_reader.errorString();
+        facts.oriented = m_reader.transformation() != QImageIOHandler::TransformationNone;
+        facts.deep = isDeepFormat(m_reader.imageFormat());
+        facts.size = m_reader.size();
+        if (facts.oriented &&
+            m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+            facts.size.transpose();
+        return {};
+    }
+
+    QImageReader &reader() { return m_reader; }
+
+private:
+    QFile m_file;
+    QImageReader m_reader;
+};
+
 std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *facts)
 {
-    raiseAllocationLimit();
-    QFile file;
-    if (QString error = openRegular(path, file); !error.isEmpty())
+    Picture picture;
+    ImageFacts found;
+    if (QString error = picture.open(path, found); !error.isEmpty())
         return error;
-    const bool cmyk = isFourComponentJpeg(file);
-
-    // The decoder goes by the content: every type the list takes says what
-    // it is in its first bytes, and a PNG named ".jpg" still opens.
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    // Asked first: the TIFF decoder counts one page only once its size was read.
-    const bool severalFrames = reader.imageCount() > 1;
-    if (QString error = checkBudget(reader); !error.isEmpty())
-        return error;
-    QImage image = reader.read();
+    QImage image = picture.reader().read();
     if (image.isNull())
-        return reader.errorString();
+        return picture.reader().errorString();
     if (facts) {
+        *facts = found;
         facts->size = image.size();
-        facts->severalFrames = severalFrames;
-        facts->oriented = reader.transformation() != QImageIOHandler::TransformationNone;
-        facts->cmyk = cmyk;
+        facts->oriented = picture.reader().transformation() != QImageIOHandler::TransformationNone;
         facts->deep = isDeepFormat(image.format());
     }
     return image;
@@ -181,6 +207,15 @@ std::variant<ImageFacts, QString> inspectImage(const QString &path)
     const std::variant<QImage, QString> decoded = decodeFirstFrame(path, &facts);
     if (const QString *error = std::get_if<QString>(&decoded))
         return *error;
+    return facts;
+}
+
+std::variant<ImageFacts, QString> probeImage(const QString &path)
+{
+    Picture picture;
+    ImageFacts facts;
+    if (QString error = picture.open(path, facts); !error.isEmpty())
+        return error;
     return facts;
 }
 

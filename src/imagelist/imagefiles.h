@@ -35,6 +35,10 @@ struct ImageFacts
 // message, when it fails, is the decoder's or ours.
 std::variant<ImageFacts, QString> inspectImage(const QString &path);
 
+// The same facts from the file's headers alone, without decoding it, and
+// the same refusals; the size is the one the headers promise.
+std::variant<ImageFacts, QString> probeImage(const QString &path);
+
 // The size inspectImage() finds, or its message.
 std::variant<QSize, QString> decodeImageSize(const QString &path);
 

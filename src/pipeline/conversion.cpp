@@ -1,12 +1,14 @@
 #include "conversion.h"
 
 #include "files.h"
+#include "toolinput.h"
+
+#include "imagelist/imagefiles.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -27,41 +29,6 @@ QByteArray reencodedFormat(const QString &output)
     return {};
 }
 
-// A name for the input that the tool reads as it stands: the path itself,
-// or a link to it in the private folder.
-class ToolInput
-{
-public:
-    ToolInput(const QString &input, const QString &tempFolder) : m_path(input)
-    {
-        if (isPlainForTool(input))
-            return;
-        QString suffix = QFileInfo(input).suffix().toLower();
-        if (!isPlainForTool(suffix))
-            suffix.clear();
-        const QString alias = tempFolder + QStringLiteral("/input") +
-                              (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-        QFile::remove(alias);
-        if (QFile::link(input, alias)) {
-            m_path = alias;
-            m_alias = alias;
-        }
-    }
-    ~ToolInput()
-    {
-        if (!m_alias.isEmpty())
-            QFile::remove(m_alias);
-    }
-    ToolInput(const ToolInput &) = delete;
-    ToolInput &operator=(const ToolInput &) = delete;
-
-    const QString &path() const { return m_path; }
-
-private:
-    QString m_path;
-    QString m_alias;
-};
-
 } // namespace
 
 QString toolProgram(const QString &toolFolder)
@@ -71,10 +38,11 @@ QString toolProgram(const QString &toolFolder)
 
 QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format)
 {
-    QImageReader reader(pngFile, "png");
-    QImage image = reader.read();
-    if (image.isNull())
+    // Past Qt's default guard for large results, within the memory at hand.
+    std::variant<QImage, QString> read = imagelist::readImage(pngFile);
+    if (!std::holds_alternative<QImage>(read))
         return {};
+    QImage image = std::move(std::get<QImage>(read));
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
@@ -96,7 +64,7 @@ QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format)
     return bytes;
 }
 
-bool convertImage(const ConversionJob &job, CommandLog &log)
+bool convertImage(const ConversionJob &job, CommandLog &log, QString *storedAs)
 {
     // A result left from an earlier run must not be taken for this one's.
     QString result = job.tempFolder + QStringLiteral("/kelpixel.png");
@@ -105,27 +73,33 @@ bool convertImage(const ConversionJob &job, CommandLog &log)
     result = uniqueFileName(result);
 
     const ToolInput input(job.input, job.tempFolder);
+    if (!input.isReady()) {
+        log.clear();
+        log.addLine(job.input + QStringLiteral(": ") + input.error());
+        return false;
+    }
     const ToolCommand command = makeToolCommand(job.effect, job.scale, input.path(), result);
     log.clear();
     log.addLine(command.commandLine);
     runCaptured(toolProgram(job.toolFolder), command, job.toolFolder, log);
 
-    if (!QFileInfo::exists(result))
-        return false;
-    const QByteArray format = reencodedFormat(job.output);
-    PlaceResult placed = PlaceResult::Failed;
-    if (format.isEmpty()) {
-        placed = moveWithoutReplacing(result, job.output);
-    } else {
-        const QByteArray bytes = encodeOpaque(result, format);
-        if (!bytes.isEmpty())
-            placed = writeNewFile(job.output, bytes);
-        if (placed == PlaceResult::Placed)
-            QFile::remove(result);
+    QString stored;
+    if (QFileInfo::exists(result)) {
+        const QByteArray format = reencodedFormat(job.output);
+        if (format.isEmpty()) {
+            stored = moveToFreeName(result, job.output);
+        } else {
+            const QByteArray bytes = encodeOpaque(result, format);
+            if (!bytes.isEmpty())
+                stored = writeToFreeName(bytes, job.output);
+        }
     }
-    // Otherwise the result stays where the tool put it; the next run
-    // clears it away.
-    return placed == PlaceResult::Placed;
+    // Nothing of this run stays behind: not a result that could not be
+    // stored, nor frame files.
+    removeResultAndFrames(result);
+    if (storedAs)
+        *storedAs = stored;
+    return !stored.isEmpty();
 }
 
 } // namespace pipeline

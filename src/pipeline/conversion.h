@@ -24,11 +24,15 @@ QString toolProgram(const QString &toolFolder);
 
 // Runs the tool on one image and stores its result at the output path: as
 // the tool wrote it for ".png", re-encoded for ".jpg", ".jpeg" and ".bmp".
-// Never replaces a file. Reports nothing; true when the output was stored.
-bool convertImage(const ConversionJob &job, CommandLog &log);
+// Never replaces anything: when the name was taken meanwhile, or is a
+// folder or a link, the result goes to the next free name, given in
+// `storedAs`. Reports nothing; true when the output was stored. Leaves
+// nothing behind in the private folder.
+bool convertImage(const ConversionJob &job, CommandLog &log, QString *storedAs = nullptr);
 
 // Encodes a picture for a format without transparency: flattened onto
-// white, 8-bit RGB. Empty when the picture cannot be read or encoded.
+// white, 8-bit RGB. Empty when the picture cannot be read (also when too
+// large for the memory at hand) or encoded.
 QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format);
 
 } // namespace pipeline

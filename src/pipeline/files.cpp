@@ -1,7 +1,9 @@
 #include "files.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -186,6 +188,22 @@ QString writeToFreeName(const QByteArray &bytes, const QString &wanted)
             break;
     }
     return {};
+}
+
+void removeResultAndFrames(const QString &result)
+{
+    QFile::remove(result);
+    const QFileInfo info(result);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QRegularExpression frame(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.completeBaseName()) + QStringLiteral("_[0-9]+") +
+        QRegularExpression::escape(suffix)));
+    QDirIterator entries(info.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        if (frame.match(entries.fileName()).hasMatch())
+            QFile::remove(entries.filePath());
+    }
 }
 
 } // namespace pipeline

@@ -34,4 +34,8 @@ PlaceResult writeNewFile(const QString &to, const QByteArray &bytes);
 QString moveToFreeName(const QString &from, const QString &wanted);
 QString writeToFreeName(const QByteArray &bytes, const QString &wanted);
 
+// Removes a tool result and the frame files the tool writes beside it when
+// it reads several frames ("<base>_000000<ext>", "<base>_000001<ext>", ...).
+void removeResultAndFrames(const QString &result);
+
 } // namespace pipeline

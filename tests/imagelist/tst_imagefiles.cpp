@@ -70,6 +70,9 @@ private Q_SLOTS:
         QTest::newRow("2-page TIFF")
             << QStringList{"-size", "42x32", "xc:red", "xc:blue", "-depth", "8", "pages.tiff"}
             << QSize(42, 32) << "f";
+        QTest::newRow("16-bit TIFF")
+            << QStringList{"-size", "43x33", "gradient:red-blue", "-depth", "16", "deep.tif"}
+            << QSize(43, 33) << "d";
         QTest::newRow("16-bit PNG")
             << QStringList{"-size", "43x33", "gradient:red-blue", "-depth", "16", "png48:deep.png"}
             << QSize(43, 33) << "d";
@@ -131,6 +134,16 @@ private Q_SLOTS:
         QCOMPARE(found.oriented, facts.contains(u'o'));
         QCOMPARE(found.cmyk, facts.contains(u'c'));
         QCOMPARE(found.deep, facts.contains(u'd'));
+
+        // The headers alone tell the same.
+        const auto probed = probeImage(file);
+        QVERIFY(std::holds_alternative<ImageFacts>(probed));
+        const ImageFacts told = std::get<ImageFacts>(probed);
+        QCOMPARE(told.size, size);
+        QCOMPARE(told.severalFrames, found.severalFrames);
+        QCOMPARE(told.oriented, found.oriented);
+        QCOMPARE(told.cmyk, found.cmyk);
+        QCOMPARE(told.deep, found.deep);
 
         const auto read = readImage(file);
         QVERIFY(std::holds_alternative<QImage>(read));

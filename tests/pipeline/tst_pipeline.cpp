@@ -6,10 +6,14 @@
 #include "pipeline/toolcommand.h"
 #include "testfiles.h"
 
+#include "imagelist/imagefiles.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -42,6 +46,67 @@ int jpegComponents(const QByteArray &jpeg)
 
 const QString Stars = QString(34, QLatin1Char('*'));
 
+bool isNear(const QColor &a, const QColor &b)
+{
+    const int tolerance = 24; // JPEG's colour rounding, twice
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool magick(const QStringList &arguments)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments);
+    return convert.waitForFinished(120000) && convert.exitCode() == 0;
+}
+
+// Makes the picture of the conversion table that the file name names.
+bool makePicture(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    const QString name = QFileInfo(file).fileName();
+    if (name == QStringLiteral("anim.gif"))
+        return magick({"-size", "60x40", "-delay", "10", "xc:red", "xc:blue", "-loop", "0", file});
+    if (name == QStringLiteral("pages.tif"))
+        return magick({"-size", "60x40", "xc:red", "xc:blue", "-depth", "8", file});
+    if (name == QStringLiteral("cmyk.jpg"))
+        return magick({"-size", "60x40", "xc:#E08030", "-colorspace", "CMYK", file});
+    if (name == QStringLiteral("deep.png"))
+        return magick({"-size", "60x40", "gradient:red-blue", "-depth", "16", "png48:" + file});
+    if (name == QStringLiteral("turned.jpg")) {
+        QImage stored(60, 24, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 30; ++x)
+                stored.setPixel(x, y, qRgb(255, 0, 0));
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        return stored.save(&jpeg, "jpeg", 95) &&
+               writeFile(file, withExifOrientation(jpeg.data(), 6));
+    }
+    if (name == QStringLiteral("large.jpg"))
+        return photoLike(7200, 4800).save(file, "jpeg", 80);
+    if (name == QStringLiteral("large16.png")) {
+        QImageWriter writer(file, "png");
+        writer.setQuality(80); // light compression: quick to write
+        return writer.write(photoLike(5000, 4000).convertToFormat(QImage::Format_RGBX64));
+    }
+    return false;
+}
+
 } // namespace
 
 class TestPipeline : public QObject
@@ -54,6 +119,12 @@ class TestPipeline : public QObject
     QString m_input;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QStringList privateFolderEntries() const
+    {
+        return QDir(m_tempFolder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
 
     // A folder whose "gmic" is a shell script standing in for the tool.
     QString standIn(const QString &name, const QByteArray &script)
@@ -243,6 +314,82 @@ private Q_SLOTS:
         QVERIFY(result.convertToFormat(QImage::Format_RGB32) != original);
     }
 
+    // Pictures the tool would misread or Qt's default guard would refuse,
+    // from the list's inspection through the real tool to the stored file.
+    void picturesThroughTheTool_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QSize>("size"); // as viewers show it
+
+        for (const char *extension : {".png", ".jpg", ".bmp"}) {
+            const QString ext = QString::fromLatin1(extension);
+            QTest::addRow("animated GIF %s", extension)
+                << "anim.gif" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("2-page TIFF %s", extension)
+                << "pages.tif" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("CMYK JPEG %s", extension)
+                << "cmyk.jpg" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("EXIF orientation 6 %s", extension)
+                << "turned.jpg" << Effect::Simple << ext << QSize(24, 60);
+            QTest::addRow("16-bit PNG Quadtree %s", extension)
+                << "deep.png" << Effect::Quadtree << ext << QSize(60, 40);
+        }
+        // Past Qt's default guard of 128 MB decoded, both ways: the input
+        // and the result that is re-encoded.
+        QTest::newRow("34 MP JPEG .jpg")
+            << "large.jpg" << Effect::Simple << ".jpg" << QSize(7200, 4800);
+        QTest::newRow("20 MP 16-bit PNG .png")
+            << "large16.png" << Effect::Simple << ".png" << QSize(5000, 4000);
+    }
+
+    void picturesThroughTheTool()
+    {
+        QFETCH(QString, picture);
+        QFETCH(Effect, effect);
+        QFETCH(QString, extension);
+        QFETCH(QSize, size);
+        const QString input = path(QStringLiteral("pictures/") + picture);
+        if (!QFile::exists(input))
+            QVERIFY2(makePicture(input), qPrintable(input));
+
+        const auto listed = imagelist::decodeImageSize(input);
+        if (const QString *error = std::get_if<QString>(&listed))
+            QFAIL(qPrintable(*error));
+        QCOMPARE(std::get<QSize>(listed), size);
+
+        const QString folder = path(QStringLiteral("through/") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(folder));
+        const QString output = folder + QStringLiteral("/result") + extension;
+        CommandLog log;
+        QVERIFY2(convertImage(job(input, output, effect, 5), log), qPrintable(log.text()));
+        // One file under the usual name, nothing left in the private folder.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"result" + extension});
+        QCOMPARE(privateFolderEntries(), QStringList());
+        QVERIFY(!log.text().contains(QStringLiteral("000000")));
+
+        const QImage result(output);
+        QCOMPARE(result.size(), size);
+        QVERIFY(!result.hasAlphaChannel() || isOpaque(result));
+        const QPoint middle(size.width() / 2, size.height() / 2);
+        if (picture.startsWith(QStringLiteral("anim")) ||
+            picture.startsWith(QStringLiteral("pages"))) {
+            QVERIFY(isNear(result.pixelColor(middle), Qt::red)); // the first frame
+        } else if (picture == QStringLiteral("cmyk.jpg")) {
+            const QColor expected = QImage(input).pixelColor(middle);
+            QVERIFY2(isNear(result.pixelColor(middle), expected),
+                     qPrintable(result.pixelColor(middle).name() + u' ' + expected.name()));
+        } else if (picture == QStringLiteral("turned.jpg")) {
+            // Stored with red on the left, blue on the right; upright it
+            // has red on top.
+            QVERIFY(isNear(result.pixelColor(size.width() / 2, 5), Qt::red));
+            QVERIFY(isNear(result.pixelColor(size.width() / 2, size.height() - 5), Qt::blue));
+        } else if (picture == QStringLiteral("deep.png")) {
+            QVERIFY(isOpaque(result));
+        }
+    }
+
     void aPngIsTheToolsFileByteForByte()
     {
         const QString output = path(QStringLiteral("exact.png"));
@@ -294,21 +441,75 @@ private Q_SLOTS:
             QStringList());
     }
 
-    void anExistingOutputIsNeverReplaced()
+    // A name taken after the batch chose it (by a file, a folder or a
+    // dangling link) sends the result to the next free name.
+    void aNameTakenMeanwhileGoesToTheNextFree_data()
     {
-        const QString output = path(QStringLiteral("taken.png"));
-        QVERIFY(writeFile(output, "the user's own file"));
-        CommandLog log;
-        QVERIFY(!convertImage(job(m_input, output), log));
-        QCOMPARE(readFile(output), QByteArray("the user's own file"));
-        // The result stays in the private folder until the next run.
-        QVERIFY(QFile::exists(m_tempFolder + QStringLiteral("/kelpixel.png")));
+        QTest::addColumn<QString>("occupant");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("file, png") << "file"
+                                   << ".png";
+        QTest::newRow("folder, png") << "folder"
+                                     << ".png";
+        QTest::newRow("dangling link, jpg") << "dangling"
+                                            << ".jpg";
+    }
 
-        const QString jpeg = path(QStringLiteral("taken.jpg"));
-        QVERIFY(writeFile(jpeg, "another file"));
-        QVERIFY(!convertImage(job(m_input, jpeg), log));
-        QCOMPARE(readFile(jpeg), QByteArray("another file"));
-        QVERIFY(!QFile::exists(m_tempFolder + QStringLiteral("/kelpixel (2).png")));
+    void aNameTakenMeanwhileGoesToTheNextFree()
+    {
+        QFETCH(QString, occupant);
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("taken") + extension);
+        if (occupant == QStringLiteral("file"))
+            QVERIFY(writeFile(output, "the user's own file"));
+        else if (occupant == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(output));
+        else
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), output));
+        CommandLog log;
+        QString storedAs;
+        QVERIFY2(convertImage(job(m_input, output), log, &storedAs), qPrintable(log.text()));
+        QCOMPARE(storedAs, dir.filePath(QStringLiteral("taken (2)") + extension));
+        QCOMPARE(QImage(storedAs).size(), QSize(97, 61));
+        if (occupant == QStringLiteral("file"))
+            QCOMPARE(readFile(output), QByteArray("the user's own file"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
+        QCOMPARE(privateFolderEntries(), QStringList());
+    }
+
+    // Frame files of a tool that read several frames, and a result that
+    // could not be stored, go at once.
+    void nothingOfARunStaysBehind()
+    {
+        ConversionJob frames = job(m_input, path(QStringLiteral("frames.png")));
+        frames.toolFolder = standIn(QStringLiteral("frames"),
+                                    "base=\"${5%.png}\"; echo x > \"${base}_000000.png\"; "
+                                    "echo x > \"${base}_000001.png\"\n");
+        CommandLog log;
+        QVERIFY(!convertImage(frames, log));
+        QCOMPARE(privateFolderEntries(), QStringList());
+
+        ConversionJob broken = job(m_input, path(QStringLiteral("broken.jpg")));
+        broken.toolFolder = standIn(QStringLiteral("broken"), "echo 'no picture' > \"$5\"\n");
+        QVERIFY(!convertImage(broken, log));
+        QVERIFY(!QFile::exists(broken.output));
+        QCOMPARE(privateFolderEntries(), QStringList());
+    }
+
+    void aDecompressionBombNeverReachesTheTool()
+    {
+        const QString bomb = path(QStringLiteral("bomb.png"));
+        QVERIFY(writeFile(bomb, pngBomb(60000, 60000)));
+        ConversionJob watched = job(bomb, path(QStringLiteral("bomb out.png")));
+        watched.toolFolder =
+            standIn(QStringLiteral("watched"), "touch \"$(dirname \"$0\")/ran\"\n");
+        CommandLog log;
+        QVERIFY(!convertImage(watched, log));
+        QVERIFY2(log.text().contains(QStringLiteral("60000 x 60000")), qPrintable(log.text()));
+        QVERIFY(!QFile::exists(watched.toolFolder + QStringLiteral("/ran")));
+        QVERIFY(!QFile::exists(watched.output));
+        QVERIFY(peakMemory() < (qint64(1) << 30));
     }
 
     void placingFiles()
