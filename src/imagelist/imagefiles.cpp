@@ -193,6 +193,12 @@ QString refusalReason(const QString &path)
     return S_ISREG(st.st_mode) ? QString() : notRegular();
 }
 
+QString checkDecodeBudget(QImageReader &reader)
+{
+    raiseAllocationLimit();
+    return checkBudget(reader);
+}
+
 qint64 decodeBudget()
 {
     // Half of what is at hand leaves room for the copies a conversion makes

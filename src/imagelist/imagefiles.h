@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,11 @@ std::variant<QSize, QString> decodeImageSize(const QString &path);
 // The first frame as viewers show it (upright, colours as the decoder
 // converts them), with the same refusals as inspectImage().
 std::variant<QImage, QString> readImage(const QString &path);
+
+// For readers outside this module (a reduced copy for the preview): lets Qt
+// decode pictures up to the budget, and refuses one the reader's headers
+// say would pass it, with the message the list shows. Empty when it fits.
+QString checkDecodeBudget(QImageReader &reader);
 
 // The largest decoded picture accepted, in bytes: a fixed ceiling, lower
 // when the system has less memory at hand.

@@ -6,11 +6,13 @@
 #include "imagelist/imagefiles.h"
 
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtConcurrent>
 
 #include <unistd.h>
 
@@ -64,42 +66,173 @@ QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format)
     return bytes;
 }
 
-bool convertImage(const ConversionJob &job, CommandLog &log, QString *storedAs)
+bool isWholePng(const QString &path)
 {
-    // A result left from an earlier run must not be taken for this one's.
-    QString result = job.tempFolder + QStringLiteral("/kelpixel.png");
-    if (QFileInfo::exists(result))
-        QFile::remove(result);
-    result = uniqueFileName(result);
-
-    const ToolInput input(job.input, job.tempFolder);
-    if (!input.isReady()) {
-        log.clear();
-        log.addLine(job.input + QStringLiteral(": ") + input.error());
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    static constexpr char closing[] = "\0\0\0\0IEND\xae\x42\x60\x82";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8 + 12)
         return false;
-    }
-    const ToolCommand command = makeToolCommand(job.effect, job.scale, input.path(), result);
-    log.clear();
-    log.addLine(command.commandLine);
-    runCaptured(toolProgram(job.toolFolder), command, job.toolFolder, log);
+    if (file.read(8) != QByteArrayView(signature, 8))
+        return false;
+    return file.seek(file.size() - 12) && file.read(12) == QByteArrayView(closing, 12);
+}
 
-    QString stored;
-    if (QFileInfo::exists(result)) {
-        const QByteArray format = reencodedFormat(job.output);
-        if (format.isEmpty()) {
-            stored = moveToFreeName(result, job.output);
-        } else {
-            const QByteArray bytes = encodeOpaque(result, format);
-            if (!bytes.isEmpty())
-                stored = writeToFreeName(bytes, job.output);
-        }
+PreparedRun prepareRun(const ConversionJob &job)
+{
+    PreparedRun run;
+    // A result left from an earlier run must not be taken for this one's.
+    run.result = job.tempFolder + QStringLiteral("/kelpixel.png");
+    if (QFileInfo::exists(run.result))
+        QFile::remove(run.result);
+    run.result = uniqueFileName(run.result);
+    const ToolInput input = prepareToolInput(job.input, job.tempFolder);
+    run.alias = input.made;
+    if (!input.isReady()) {
+        run.failure = input.error;
+        return run;
     }
-    // Nothing of this run stays behind: not a result that could not be
-    // stored, nor frame files.
-    removeResultAndFrames(result);
-    if (storedAs)
-        *storedAs = stored;
-    return !stored.isEmpty();
+    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result);
+    return run;
+}
+
+void discardRun(const PreparedRun &run)
+{
+    removeResultAndFrames(run.result);
+    if (!run.alias.isEmpty())
+        QFile::remove(run.alias);
+}
+
+namespace {
+
+ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
+                             const QString &toolMessage)
+{
+    ConversionResult outcome;
+    if (!QFileInfo::exists(run.result) || !toolSucceeded || !isWholePng(run.result)) {
+        // Half a file from a tool that failed is no picture.
+        outcome.failure =
+            toolSucceeded || toolMessage.isEmpty() ? QStringLiteral("no result") : toolMessage;
+        return outcome;
+    }
+    const QByteArray format = reencodedFormat(job.output);
+    if (format.isEmpty()) {
+        outcome.storedAs = moveToFreeName(run.result, job.output);
+    } else {
+        const QByteArray bytes = encodeOpaque(run.result, format);
+        if (bytes.isEmpty()) {
+            outcome.failure = QStringLiteral("could not store: the result cannot be encoded");
+            return outcome;
+        }
+        outcome.storedAs = writeToFreeName(bytes, job.output);
+    }
+    outcome.stored = !outcome.storedAs.isEmpty();
+    if (!outcome.stored)
+        outcome.failure = QStringLiteral("could not store: the destination cannot be written");
+    return outcome;
+}
+
+} // namespace
+
+ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
+                             const QString &toolMessage)
+{
+    if (!run.alias.isEmpty())
+        QFile::remove(run.alias);
+    const ConversionResult outcome = placeResult(job, run, toolSucceeded, toolMessage);
+    // Nothing of the run stays: not a result that could not be stored, nor
+    // the frame files of a tool that read several frames.
+    removeResultAndFrames(run.result);
+    return outcome;
+}
+
+Conversion::Conversion(QObject *parent) : QObject(parent), m_run(m_log)
+{
+    connect(&m_preparing, &QFutureWatcher<PreparedRun>::finished, this, [this] {
+        m_prepared = m_preparing.result();
+        if (m_stopping) {
+            discardRun(m_prepared);
+            end({false, true, {}, {}});
+            return;
+        }
+        if (!m_prepared.failure.isEmpty()) {
+            discardRun(m_prepared);
+            m_log.addLine(m_job.input + QStringLiteral(": ") + m_prepared.failure);
+            end({false, false, m_prepared.failure, {}});
+            return;
+        }
+        m_log.addLine(m_prepared.command.commandLine);
+        m_run.start(toolProgram(m_job.toolFolder), m_prepared.command, m_job.toolFolder,
+                    m_job.environment);
+    });
+    connect(&m_run, &CapturedRun::finished, this, &Conversion::toolFinished);
+    connect(&m_storing, &QFutureWatcher<ConversionResult>::finished, this,
+            [this] { end(m_storing.result()); });
+}
+
+Conversion::~Conversion()
+{
+    m_run.stop();
+    if (m_preparing.isRunning()) {
+        m_preparing.waitForFinished();
+        discardRun(m_preparing.result());
+    }
+    m_storing.waitForFinished();
+}
+
+void Conversion::start(const ConversionJob &job)
+{
+    Q_ASSERT(!m_running);
+    m_running = true;
+    m_stopping = false;
+    m_job = job;
+    m_log.clear();
+    m_prepared = {};
+    m_preparing.setFuture(QtConcurrent::run(prepareRun, job));
+}
+
+void Conversion::stop()
+{
+    if (!m_running)
+        return;
+    m_stopping = true;
+    m_run.stop();
+}
+
+void Conversion::toolFinished()
+{
+    if (m_stopping) {
+        discardRun(m_prepared);
+        end({false, true, {}, {}});
+        return;
+    }
+    m_storing.setFuture(QtConcurrent::run(storeResult, m_job, m_prepared, m_run.succeeded(),
+                                          m_log.lastOutputLine()));
+}
+
+void Conversion::end(const ConversionResult &result)
+{
+    m_running = false;
+    m_stopping = false;
+    Q_EMIT finished(result);
+}
+
+bool convertImage(const ConversionJob &job, CommandLog &log, ConversionResult *result)
+{
+    Conversion conversion;
+    ConversionResult outcome;
+    QEventLoop loop;
+    QObject::connect(&conversion, &Conversion::finished, &loop,
+                     [&](const ConversionResult &finished) {
+                         outcome = finished;
+                         loop.quit();
+                     });
+    conversion.start(job);
+    loop.exec();
+    log = conversion.log();
+    if (result)
+        *result = outcome;
+    return outcome.stored;
 }
 
 } // namespace pipeline

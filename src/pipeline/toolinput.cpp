@@ -39,30 +39,27 @@ QString writeCopy(const QString &input, const QString &copy)
 
 } // namespace
 
-ToolInput::ToolInput(const QString &input, const QString &privateFolder)
+ToolInput prepareToolInput(const QString &input, const QString &privateFolder)
 {
-    // Only pictures the list took get here, so one that no longer reads
-    // (changed meanwhile, or now too large for the memory at hand) is not
-    // handed on: the tool would misread it or drive the machine into swap.
+    ToolInput prepared;
     const std::variant<imagelist::ImageFacts, QString> probed = imagelist::probeImage(input);
     if (const QString *error = std::get_if<QString>(&probed)) {
-        m_error = *error;
-        return;
+        prepared.error = *error;
+        return prepared;
     }
     if (needsCopy(std::get<imagelist::ImageFacts>(probed))) {
         const QString copy = privateFolder + QStringLiteral("/input.png");
-        m_error = writeCopy(input, copy);
-        if (m_error.isEmpty()) {
-            m_path = copy;
-            m_made = copy;
-            m_copy = true;
+        prepared.error = writeCopy(input, copy);
+        if (prepared.error.isEmpty()) {
+            prepared.path = copy;
+            prepared.made = copy;
         }
-        return;
+        return prepared;
     }
 
-    m_path = input;
+    prepared.path = input;
     if (isPlainForTool(input))
-        return;
+        return prepared;
     QString suffix = QFileInfo(input).suffix().toLower();
     if (!isPlainForTool(suffix))
         suffix.clear();
@@ -70,15 +67,10 @@ ToolInput::ToolInput(const QString &input, const QString &privateFolder)
                           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     QFile::remove(alias);
     if (QFile::link(input, alias)) {
-        m_path = alias;
-        m_made = alias;
+        prepared.path = alias;
+        prepared.made = alias;
     }
-}
-
-ToolInput::~ToolInput()
-{
-    if (!m_made.isEmpty())
-        QFile::remove(m_made);
+    return prepared;
 }
 
 } // namespace pipeline

@@ -4,8 +4,7 @@
 
 namespace pipeline {
 
-// The name under which the tool gets one input, made ready before its run
-// and cleared away with the object, right after the run:
+// The name under which the tool gets one input:
 // - the path itself when the tool reads it as viewers do;
 // - a link in the private folder when the path holds characters the tool's
 //   command language would misread;
@@ -14,27 +13,18 @@ namespace pipeline {
 //   reads every frame of an animation or a multi-page file, ignores the
 //   EXIF orientation, takes a CMYK JPEG's K channel for alpha and gives
 //   16-bit pictures a wrong alpha under Quadtree.
-class ToolInput
+struct ToolInput
 {
-public:
-    ToolInput(const QString &input, const QString &privateFolder);
-    ~ToolInput();
-    ToolInput(const ToolInput &) = delete;
-    ToolInput &operator=(const ToolInput &) = delete;
+    QString path;  // what the tool gets; empty when there is nothing to run
+    QString made;  // the link or the copy, for the caller to remove after the run
+    QString error; // why there is nothing to run
 
-    // False when a copy was needed and could not be made (the picture no
-    // longer decodes, or is too large); then there is nothing to run.
-    bool isReady() const { return !m_path.isEmpty(); }
-    const QString &path() const { return m_path; }
-    bool isCopy() const { return m_copy; }
-    // Why it is not ready.
-    const QString &error() const { return m_error; }
-
-private:
-    QString m_path;
-    QString m_made; // the link or the copy, removed with the object
-    bool m_copy = false;
-    QString m_error;
+    bool isReady() const { return !path.isEmpty(); }
 };
+
+// Makes the input ready for the tool. A picture that no longer reads (changed
+// since it was listed, or too large for the memory at hand) is not handed
+// on: the tool would misread it or drive the machine into swap.
+ToolInput prepareToolInput(const QString &input, const QString &privateFolder);
 
 } // namespace pipeline

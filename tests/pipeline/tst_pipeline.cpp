@@ -140,7 +140,7 @@ class TestPipeline : public QObject
     ConversionJob job(const QString &input, const QString &output, Effect effect = Effect::Simple,
                       int scale = 5) const
     {
-        return {input, output, effect, scale, m_toolFolder, m_tempFolder};
+        return {input, output, effect, scale, m_toolFolder, m_tempFolder, {}};
     }
 
 private Q_SLOTS:
@@ -468,10 +468,10 @@ private Q_SLOTS:
         else
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), output));
         CommandLog log;
-        QString storedAs;
-        QVERIFY2(convertImage(job(m_input, output), log, &storedAs), qPrintable(log.text()));
-        QCOMPARE(storedAs, dir.filePath(QStringLiteral("taken (2)") + extension));
-        QCOMPARE(QImage(storedAs).size(), QSize(97, 61));
+        ConversionResult result;
+        QVERIFY2(convertImage(job(m_input, output), log, &result), qPrintable(log.text()));
+        QCOMPARE(result.storedAs, dir.filePath(QStringLiteral("taken (2)") + extension));
+        QCOMPARE(QImage(result.storedAs).size(), QSize(97, 61));
         if (occupant == QStringLiteral("file"))
             QCOMPARE(readFile(output), QByteArray("the user's own file"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
