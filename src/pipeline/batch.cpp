@@ -79,10 +79,11 @@ void Batch::startNext()
     }
     // A destination typed meanwhile may not exist yet; whether it could be
     // made shows in the image failing.
-    QDir().mkpath(image->destination);
+    const QString destination = resolveDestination(image->destination);
+    QDir().mkpath(destination);
     ConversionJob job;
     job.input = image->input;
-    job.output = uniqueFileName(batchOutputPath(image->destination, image->input, image->format));
+    job.output = uniqueFileName(batchOutputPath(destination, image->input, image->format));
     job.effect = image->effect;
     job.scale = image->scale;
     job.toolFolder = m_toolFolder;

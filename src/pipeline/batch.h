@@ -32,7 +32,7 @@ QString batchSummary(int stored, int failed, bool stopped = false);
 struct BatchImage
 {
     QString input;
-    QString destination; // the folder as typed; made when missing
+    QString destination; // the folder as typed (see resolveDestination); made when missing
     QString format;      // "PNG", "JPG" or "BMP"
     Effect effect = Effect::Simple;
     int scale = 5;

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -663,6 +664,33 @@ private Q_SLOTS:
         QCOMPARE(resolveDestination(typed, QStringLiteral("/home/u")), expected);
         if (typed == QStringLiteral("~/out"))
             QCOMPARE(resolveDestination(typed), QDir::homePath() + QStringLiteral("/out"));
+    }
+
+    // Destinations typed as on a desktop land in the home folder, never
+    // beside the program or wherever it was started.
+    void aBatchTakesTypedDestinationsFromHome()
+    {
+        QTemporaryDir home;
+        const QByteArray before = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&before] { qputenv("HOME", before); });
+        const QString startedIn = QDir::currentPath();
+
+        QStringList destinations = {"~/out", "out", "~"};
+        Batch batch;
+        QSignalSpy finished(&batch, &Batch::finished);
+        batch.start(m_toolFolder, m_tempFolder, [&]() -> std::optional<BatchImage> {
+            if (destinations.isEmpty())
+                return std::nullopt;
+            return BatchImage{m_input, destinations.takeFirst(), "PNG", Effect::Simple, 5};
+        });
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(0).toInt(), 3);
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("out/input.png"))));
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("out/input (2).png"))));
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("input.png"))));
+        QVERIFY(!QFileInfo::exists(startedIn + QStringLiteral("/~")));
+        QVERIFY(!QFileInfo::exists(startedIn + QStringLiteral("/out")));
     }
 
     void privateFolder()
