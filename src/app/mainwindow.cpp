@@ -3,6 +3,7 @@
 #include "feedback/feedbackdialog.h"
 #include "folderchooser.h"
 #include "imagelist/imagefiles.h"
+#include "imagelist/imageinspector.h"
 #include "pipeline/batch.h"
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
@@ -18,7 +19,6 @@
 #include "web/updatestore.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -28,7 +28,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 
 static void initResources()
@@ -39,15 +38,62 @@ static void initResources()
 
 namespace app {
 
+namespace {
+
+void setBusyCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
 MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_environment(environment),
-      m_batch(new pipeline::Batch(this)), m_preview(new pipeline::Preview(this))
+      m_inspector(new imagelist::ImageInspector(this)), m_batch(new pipeline::Batch(this)),
+      m_preview(new pipeline::Preview(this))
 {
     initResources();
     m_ui->setupUi(this);
+    createStatusBarAndMenu();
+    connectControls();
 
-    // Pieces that a form file cannot hold: the status bar's panels and the
-    // list's popup menu.
+    m_identity = about::readIdentity(m_environment.executablePath);
+    setWindowTitle(m_identity.title);
+    m_settings = std::make_unique<WindowSettings>(chooseSettingsFolder(
+        m_environment.applicationFolder, m_identity.companyName, m_identity.productName));
+    // The setters fire the change handlers, which write each value back.
+    widgets::SettingsPanel &panel = *m_ui->settingsPanel;
+    const QString destination = m_settings->destination();
+    panel.setDestination(destination.isEmpty() ? platform::desktopFolder() : destination);
+    panel.setFormat(m_settings->format());
+    panel.setScale(m_settings->scale());
+    m_ui->actionShowPreview->setChecked(m_settings->showPreview());
+    clearList();
+
+    // About a second after the window opens, the update check asks the
+    // maker's site; it ends at once when the window goes.
+    web::UpdateNotifications::Setup updates;
+    updates.productName = m_identity.productName;
+    updates.check.title = m_identity.title;
+    updates.check.version = m_identity.version;
+    updates.check.storeFolder = web::defaultUpdateStoreFolder(m_identity.companyName);
+    new web::UpdateNotifications(this, m_ui->actionUpdateNotifications, m_environment.shell,
+                                 std::move(updates));
+}
+
+MainWindow::~MainWindow()
+{
+    // The batch and the preview end their tools before the folder they
+    // work in goes.
+    delete m_batch;
+    delete m_preview;
+}
+
+void MainWindow::createStatusBarAndMenu()
+{
     m_statusText = new QLabel(this);
     m_statusText->setObjectName(QStringLiteral("statusText"));
     m_statusText->setMinimumWidth(50);
@@ -73,78 +119,31 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     QHeaderView *header = m_ui->imageList->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(1, QHeaderView::Fixed);
-    header->setSectionResizeMode(2, QHeaderView::Fixed);
-    header->resizeSection(1, 50);
-    header->resizeSection(2, 50);
+    for (int column : {1, 2}) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, 50);
+    }
     m_ui->actionOnlineHelp->setShortcutContext(Qt::WindowShortcut);
     addAction(m_ui->actionOnlineHelp); // F1 from anywhere in the window, menu closed or not
     resize(478, 474 + m_ui->menuBar->sizeHint().height() + m_ui->statusBar->sizeHint().height());
-
-    connectControls();
-
-    // Files dropped from the desktop are taken anywhere on the window (the
-    // form sets acceptDrops; the destination field passes them on).
-    m_identity = about::readIdentity(m_environment.executablePath);
-    setWindowTitle(m_identity.title);
-    m_settings = std::make_unique<WindowSettings>(chooseSettingsFolder(
-        m_environment.applicationFolder, m_identity.companyName, m_identity.productName));
-    restoreSettings();
-    clearList();
-
-    // About a second after the window opens, the update check asks the
-    // maker's site; it ends at once when the window goes.
-    web::UpdateNotifications::Setup updates;
-    updates.productName = m_identity.productName;
-    updates.check.title = m_identity.title;
-    updates.check.version = m_identity.version;
-    updates.check.storeFolder = web::defaultUpdateStoreFolder(m_identity.companyName);
-    new web::UpdateNotifications(this, m_ui->actionUpdateNotifications, m_environment.shell,
-                                 std::move(updates));
-}
-
-MainWindow::~MainWindow()
-{
-    // The batch and the preview end their tools before the folder they
-    // work in goes.
-    delete m_batch;
-    delete m_preview;
 }
 
 void MainWindow::connectControls()
 {
-    Ui::MainWindow &ui = *m_ui;
+    using List = widgets::ImageListWidget;
+    using Panel = widgets::SettingsPanel;
+    const Ui::MainWindow &ui = *m_ui;
     connect(ui.addFilesButton, &QToolButton::clicked, this, &MainWindow::addFiles);
     connect(ui.addFolderButton, &QToolButton::clicked, this, &MainWindow::addFolder);
     connect(ui.actionAddFiles, &QAction::triggered, ui.addFilesButton, &QToolButton::click);
     connect(ui.actionAddFolder, &QAction::triggered, ui.addFolderButton, &QToolButton::click);
     connect(ui.actionClear, &QAction::triggered, this, &MainWindow::clearList);
-    connect(ui.imageList, &widgets::ImageListWidget::filesDropped, this, &MainWindow::addUrls);
-    connect(ui.imageList, &widgets::ImageListWidget::deleteKeyPressed, this,
-            &MainWindow::deleteSelected);
-    connect(ui.imageList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        m_listMenu->popup(m_ui->imageList->viewport()->mapToGlobal(at));
-    });
-    connect(ui.imageList, &widgets::ImageListWidget::rowsReordered, this,
-            &MainWindow::clearFailureMarks);
-    connect(ui.moveUpButton, &QToolButton::clicked, this, &MainWindow::moveSelectionUp);
-    connect(ui.moveDownButton, &QToolButton::clicked, this, &MainWindow::moveSelectionDown);
-    connect(ui.moveToTopButton, &QToolButton::clicked, this, &MainWindow::moveSelectionToTop);
-    connect(ui.moveToBottomButton, &QToolButton::clicked, this, &MainWindow::moveSelectionToBottom);
-    connect(ui.actionDeleteSelected, &QAction::triggered, this, &MainWindow::deleteSelected);
     connect(ui.actionDeleteAll, &QAction::triggered, this, &MainWindow::clearList);
+    connect(ui.actionDeleteSelected, &QAction::triggered, this, &MainWindow::deleteSelected);
     connect(ui.actionOpen, &QAction::triggered, this, &MainWindow::openSelected);
     connect(ui.actionOpenFolderLocation, &QAction::triggered, this,
             &MainWindow::showSelectedInFolder);
     connect(ui.actionProperties, &QAction::triggered, this, &MainWindow::showSelectedProperties);
-    // Only a mouse click on a row previews; moving through the list with
-    // the keyboard does not.
-    connect(ui.imageList, &QAbstractItemView::clicked, this, &MainWindow::updatePreview);
-    // Only a real change of the effect previews, as with the other controls.
-    connect(ui.simpleEffect, &QRadioButton::toggled, this, &MainWindow::updatePreview);
-    connect(ui.convertButton, &QPushButton::clicked, this, &MainWindow::convertOrStop);
-    connect(ui.chooseDestinationButton, &QToolButton::clicked, this,
-            &MainWindow::chooseDestination);
     connect(ui.actionExit, &QAction::triggered, this, &MainWindow::exit);
     connect(ui.actionOnlineHelp, &QAction::triggered, this, &MainWindow::openHelp);
     connect(ui.feedbackButton, &QToolButton::clicked, this, &MainWindow::sendFeedback);
@@ -152,37 +151,61 @@ void MainWindow::connectControls()
     connect(ui.helpButton, &QToolButton::clicked, this, &MainWindow::openHelp);
     connect(ui.actionResetToDefaults, &QAction::triggered, this, &MainWindow::resetToDefaults);
     connect(ui.actionShowPreview, &QAction::triggered, this, &MainWindow::togglePreview);
-    connect(ui.destinationEdit, &QLineEdit::textChanged, this, &MainWindow::destinationEdited);
-    connect(ui.formatCombo, &QComboBox::activated, this, &MainWindow::formatChosen);
-    connect(ui.scaleSlider, &QSlider::valueChanged, this, &MainWindow::scaleSliderMoved);
-    connect(ui.scaleSpin, &QSpinBox::valueChanged, this, &MainWindow::scaleSpinChanged);
 
+    connect(ui.imageList, &List::filesDropped, this, &MainWindow::addUrls);
+    connect(ui.imageList, &List::deleteKeyPressed, this, &MainWindow::deleteSelected);
+    connect(ui.imageList, &List::rowsReordered, this, &MainWindow::clearFailureMarks);
+    connect(ui.imageList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        m_listMenu->popup(m_ui->imageList->viewport()->mapToGlobal(at));
+    });
+    // Only a mouse click on a row previews; the keyboard only selects.
+    connect(ui.imageList, &QAbstractItemView::clicked, this, &MainWindow::updatePreview);
+    connect(ui.moveUpButton, &QToolButton::clicked, ui.imageList, &List::moveCurrentUp);
+    connect(ui.moveDownButton, &QToolButton::clicked, ui.imageList, &List::moveCurrentDown);
+    connect(ui.moveToTopButton, &QToolButton::clicked, ui.imageList, &List::moveCurrentToTop);
+    connect(ui.moveToBottomButton, &QToolButton::clicked, ui.imageList, &List::moveCurrentToBottom);
+
+    connect(ui.settingsPanel, &Panel::formatChosen, this, [this](const QString &format) {
+        storeSetting([&](WindowSettings &settings) { settings.setFormat(format); });
+    });
+    connect(ui.settingsPanel, &Panel::destinationChanged, this, [this](const QString &text) {
+        storeSetting([&](WindowSettings &settings) { settings.setDestination(text); });
+    });
+    connect(ui.settingsPanel, &Panel::scaleChanged, this, [this](int scale) {
+        storeSetting([&](WindowSettings &settings) { settings.setScale(scale); });
+        updatePreview();
+    });
+    connect(ui.settingsPanel, &Panel::effectChanged, this, &MainWindow::updatePreview);
+    connect(ui.settingsPanel, &Panel::chooseDestinationClicked, this,
+            &MainWindow::chooseDestination);
+    connect(ui.settingsPanel, &Panel::convertClicked, this, &MainWindow::convertOrStop);
     auto *stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(stop, &QShortcut::activated, this, &MainWindow::stopBatch);
+    connect(stop, &QShortcut::activated, m_batch, &pipeline::Batch::stop);
 
+    connect(m_inspector, &imagelist::ImageInspector::accepted, this,
+            [this](const QString &path, QSize size) {
+                m_ui->imageList->addRow(path, size);
+                listChanged();
+            });
+    connect(m_inspector, &imagelist::ImageInspector::refused, this,
+            [this](const QString &path, const QString &message) {
+                showError(path + QStringLiteral("\r\r") + message);
+                listChanged();
+            });
+    connect(m_inspector, &imagelist::ImageInspector::busyChanged, this, &setBusyCursor);
     connect(m_batch, &pipeline::Batch::imageStarted, this, &MainWindow::batchImageStarted);
     connect(m_batch, &pipeline::Batch::imageFinished, this, &MainWindow::batchImageFinished);
     connect(m_batch, &pipeline::Batch::finished, this, &MainWindow::batchFinished);
-    connect(m_preview, &pipeline::Preview::ready, this, &MainWindow::showPreview);
-    connect(m_preview, &pipeline::Preview::failed, this, &MainWindow::previewFailed);
-}
-
-void MainWindow::restoreSettings()
-{
-    Ui::MainWindow &ui = *m_ui;
-    // The setters fire the change handlers, which write each value back.
-    ui.destinationEdit->setText(m_settings->destination());
-    if (ui.destinationEdit->text().isEmpty())
-        ui.destinationEdit->setText(platform::desktopFolder());
-
-    const int formatIndex =
-        ui.formatCombo->findText(m_settings->format(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (formatIndex >= 0)
-        ui.formatCombo->setCurrentIndex(formatIndex);
-
-    ui.scaleSlider->setValue(m_settings->scale());
-    ui.scaleSpin->setValue(ui.scaleSlider->value());
-    ui.actionShowPreview->setChecked(m_settings->showPreview());
+    connect(m_preview, &pipeline::Preview::ready, this, [this](const QImage &picture) {
+        m_ui->commandLog->setPlainText(m_preview->log().text());
+        m_statusText->clear();
+        m_ui->previewPane->setImage(picture);
+    });
+    connect(m_preview, &pipeline::Preview::failed, this, [this](const QString &reason) {
+        m_ui->commandLog->setPlainText(m_preview->log().text());
+        // The pane keeps what it showed.
+        m_statusText->setText(QStringLiteral("No preview: ") + reason);
+    });
 }
 
 QString MainWindow::settingsFolder() const
@@ -204,7 +227,7 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // No work goes on once the window is gone.
-    stopBatch();
+    m_batch->stop();
     m_preview->cancel();
     QMainWindow::closeEvent(event);
 }
@@ -236,15 +259,24 @@ void MainWindow::addUrls(const QList<QUrl> &urls)
 void MainWindow::addPaths(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        try {
-            if (QFileInfo(path).isDir())
-                addFolderImages(path);
-            else if (imagelist::isImageFile(path))
-                addImage(path);
-        } catch (const std::exception &) {
-            // One item that fails does not stop the others.
-        }
+        if (QFileInfo(path).isDir())
+            m_inspector->inspect(imagelist::folderImageFiles(path));
+        else if (imagelist::isImageFile(path))
+            m_inspector->inspect({path});
     }
+}
+
+void MainWindow::addFiles()
+{
+    m_inspector->inspect(m_environment.dialogs.openFiles(
+        {this,
+         QStringLiteral("Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")}));
+}
+
+void MainWindow::addFolder()
+{
+    for (const QString &folder : chooseFolders(m_environment.dialogs, this, true, m_lastFolder))
+        m_inspector->inspect(imagelist::folderImageFiles(folder));
 }
 
 void MainWindow::showError(const QString &text)
@@ -253,55 +285,17 @@ void MainWindow::showError(const QString &text)
                                       platform::MessageIcon::Error);
 }
 
-void MainWindow::addImage(const QString &path)
-{
-    const std::variant<QSize, QString> decoded = imagelist::decodeImageSize(path);
-    if (const QSize *size = std::get_if<QSize>(&decoded))
-        m_ui->imageList->addRow(path, *size, fileIcon(path));
-    else
-        showError(path + QStringLiteral("\r\r") + std::get<QString>(decoded));
-    listChanged();
-}
-
-QIcon MainWindow::fileIcon(const QString &path)
-{
-    // Icons depend on the type alone; asking the provider once per type
-    // keeps adding a large folder as fast as decoding it.
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    auto found = m_iconsBySuffix.constFind(suffix);
-    if (found == m_iconsBySuffix.cend())
-        found = m_iconsBySuffix.insert(suffix, m_iconProvider.icon(QFileInfo(path)));
-    return *found;
-}
-
-void MainWindow::addFiles()
-{
-    const QStringList files = m_environment.dialogs.openFiles(
-        {this,
-         QStringLiteral("Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")});
-    for (const QString &file : files)
-        addImage(file);
-}
-
-void MainWindow::addFolder()
-{
-    for (const QString &folder : chooseFolders(m_environment.dialogs, this, true, m_lastFolder))
-        addFolderImages(folder);
-}
-
-void MainWindow::addFolderImages(const QString &folder)
-{
-    for (const QString &file : imagelist::folderImageFiles(folder))
-        addImage(file);
-}
-
 void MainWindow::clearList()
 {
     m_ui->imageList->clear();
     m_ui->previewPane->hide(); // the splitter's handle hides with its pane
     listChanged();
-    // Row icons come from the desktop's icon theme through the provider.
-    m_ui->imageList->setIconSize(QSize(16, 16));
+}
+
+void MainWindow::deleteSelected()
+{
+    m_ui->imageList->removeSelectedRows();
+    listChanged();
 }
 
 void MainWindow::listChanged()
@@ -314,81 +308,25 @@ void MainWindow::listChanged()
 void MainWindow::clearFailureMarks()
 {
     if (!m_batch->isRunning())
-        m_ui->imageList->clearMarks([this](const QString &path) { return fileIcon(path); });
-}
-
-void MainWindow::moveSelectionUp()
-{
-    if (const int row = m_ui->imageList->currentRow(); row >= 0)
-        m_ui->imageList->swapRows(row, row == 0 ? 0 : row - 1);
-    clearFailureMarks();
-}
-
-void MainWindow::moveSelectionDown()
-{
-    const int last = m_ui->imageList->rowCount() - 1;
-    if (const int row = m_ui->imageList->currentRow(); row >= 0)
-        m_ui->imageList->swapRows(row, row == last ? row : row + 1);
-    clearFailureMarks();
-}
-
-void MainWindow::moveSelectionToTop()
-{
-    if (const int row = m_ui->imageList->currentRow(); row >= 0)
-        m_ui->imageList->moveRow(row, 0);
-    clearFailureMarks();
-}
-
-void MainWindow::moveSelectionToBottom()
-{
-    if (const int row = m_ui->imageList->currentRow(); row >= 0)
-        m_ui->imageList->moveRow(row, m_ui->imageList->rowCount() - 1);
-    clearFailureMarks();
-}
-
-void MainWindow::deleteSelected()
-{
-    m_ui->imageList->removeSelectedRows();
-    listChanged();
-}
-
-QString MainWindow::currentPath() const
-{
-    return m_ui->imageList->rowPath(m_ui->imageList->currentRow());
+        m_ui->imageList->clearMarks();
 }
 
 void MainWindow::openSelected()
 {
-    if (const QString path = currentPath(); !path.isEmpty())
+    if (const QString path = m_ui->imageList->currentPath(); !path.isEmpty())
         m_environment.shell.openFile(path);
 }
 
 void MainWindow::showSelectedInFolder()
 {
-    if (const QString path = currentPath(); !path.isEmpty())
+    if (const QString path = m_ui->imageList->currentPath(); !path.isEmpty())
         m_environment.shell.showInFileManager(path);
 }
 
 void MainWindow::showSelectedProperties()
 {
-    if (const QString path = currentPath(); !path.isEmpty())
+    if (const QString path = m_ui->imageList->currentPath(); !path.isEmpty())
         m_environment.shell.showProperties(path);
-}
-
-QString MainWindow::toolFolder() const
-{
-    return QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic"));
-}
-
-QString MainWindow::privateFolder()
-{
-    if (!m_tempFolder) {
-        // Private to this process (mode 0700) and removed at exit, so no
-        // other user can plant or read anything in it.
-        m_tempFolder =
-            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaloom-XXXXXX"));
-    }
-    return m_tempFolder->isValid() ? m_tempFolder->path() : QString();
 }
 
 void MainWindow::exit()
@@ -415,16 +353,16 @@ void MainWindow::resetToDefaults()
 {
     if (m_settings->isDiscarded())
         return; // already restarting
-    const platform::MessageResult answer =
-        m_environment.dialogs.message({this,
-                                       QStringLiteral("Restart Application?"),
-                                       QStringLiteral("Confirmation"),
-                                       platform::MessageIcon::Question,
-                                       {{platform::MessageResult::Yes, QStringLiteral("Yes")},
-                                        {platform::MessageResult::No, QStringLiteral("No")}}});
-    if (answer != platform::MessageResult::Yes)
+    using platform::MessageResult;
+    const MessageResult answer = m_environment.dialogs.message(
+        {this,
+         QStringLiteral("Restart Application?"),
+         QStringLiteral("Confirmation"),
+         platform::MessageIcon::Question,
+         {{MessageResult::Yes, QStringLiteral("Yes")}, {MessageResult::No, QStringLiteral("No")}}});
+    if (answer != MessageResult::Yes)
         return;
-    stopBatch();
+    m_batch->stop();
     m_preview->cancel();
     // This instance must not write the file again: the new one starts from
     // the defaults.
@@ -458,135 +396,75 @@ void MainWindow::togglePreview()
 
 void MainWindow::chooseDestination()
 {
-    for (const QString &folder : chooseFolders(m_environment.dialogs, this, false, m_lastFolder))
-        setDestination(folder);
-}
-
-void MainWindow::setDestination(const QString &folder)
-{
-    if (folder.trimmed().isEmpty())
-        return;
-    m_lastFolder = folder;
-    m_ui->destinationEdit->setText(folder);
-}
-
-void MainWindow::destinationEdited()
-{
-    const QString destination = m_ui->destinationEdit->text();
-    storeSetting([&](WindowSettings &settings) { settings.setDestination(destination); });
-}
-
-void MainWindow::formatChosen()
-{
-    const QString format = m_ui->formatCombo->currentText();
-    storeSetting([&](WindowSettings &settings) { settings.setFormat(format); });
-}
-
-void MainWindow::scaleSliderMoved()
-{
-    const int scale = m_ui->scaleSlider->value();
-    {
-        const QSignalBlocker blocker(m_ui->scaleSpin);
-        m_ui->scaleSpin->setValue(scale);
+    for (const QString &folder : chooseFolders(m_environment.dialogs, this, false, m_lastFolder)) {
+        if (!folder.trimmed().isEmpty())
+            m_ui->settingsPanel->setDestination(folder);
     }
-    storeSetting([scale](WindowSettings &settings) { settings.setScale(scale); });
-    updatePreview();
 }
 
-void MainWindow::scaleSpinChanged()
+QString MainWindow::toolFolder() const
 {
-    const int scale = m_ui->scaleSpin->value();
-    {
-        const QSignalBlocker blocker(m_ui->scaleSlider);
-        m_ui->scaleSlider->setValue(scale);
+    return QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic"));
+}
+
+QString MainWindow::privateFolder()
+{
+    if (!m_tempFolder) {
+        // Private to this process (mode 0700) and removed at exit, so no
+        // other user can plant or read anything in it.
+        m_tempFolder =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaloom-XXXXXX"));
     }
-    storeSetting([scale](WindowSettings &settings) { settings.setScale(scale); });
-    updatePreview();
+    return m_tempFolder->isValid() ? m_tempFolder->path() : QString();
+}
+
+pipeline::Effect MainWindow::effect() const
+{
+    return m_ui->settingsPanel->isSimpleEffect() ? pipeline::Effect::Simple
+                                                 : pipeline::Effect::Quadtree;
 }
 
 void MainWindow::updatePreview()
 {
     if (!m_ui->actionShowPreview->isChecked() || m_batch->isRunning())
         return;
-    const QString image = currentPath();
-    if (image.isEmpty() || !QFileInfo(image).isFile())
-        return;
+    const QString image = m_ui->imageList->currentPath();
     const QString tempFolder = privateFolder();
-    if (tempFolder.isEmpty())
+    if (image.isEmpty() || !QFileInfo(image).isFile() || tempFolder.isEmpty())
         return;
     m_statusText->setText(QStringLiteral("Generating Preview Image..."));
-    if (m_ui->previewPane->isHidden()) {
-        m_ui->previewPane->show();
-        const int total = m_ui->previewSplitter->height();
-        const int pane = qMin(150, total / 2);
-        m_ui->previewSplitter->setSizes({total - pane, pane});
-    }
-    pipeline::PreviewRequest request;
-    request.image = image;
-    request.effect =
-        m_ui->simpleEffect->isChecked() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree;
-    request.scale = m_ui->scaleSlider->value();
-    request.area = m_ui->previewPane->size() * m_ui->previewPane->devicePixelRatioF();
-    request.toolFolder = toolFolder();
-    request.tempFolder = tempFolder;
-    m_preview->request(request);
-}
-
-void MainWindow::showPreview(const QImage &picture)
-{
-    m_ui->commandLog->setPlainText(m_preview->log().text());
-    m_statusText->clear();
-    m_ui->previewPane->setImage(picture);
-}
-
-void MainWindow::previewFailed(const QString &reason)
-{
-    m_ui->commandLog->setPlainText(m_preview->log().text());
-    // The pane keeps what it showed.
-    m_statusText->setText(QStringLiteral("No preview: ") + reason);
+    m_ui->previewPane->reveal();
+    m_preview->request({image, effect(), m_ui->settingsPanel->scale(),
+                        m_ui->previewPane->size() * m_ui->previewPane->devicePixelRatioF(),
+                        toolFolder(), tempFolder});
 }
 
 void MainWindow::convertOrStop()
 {
-    if (m_batch->isRunning())
-        stopBatch();
-    else
-        startBatch();
-}
-
-void MainWindow::startBatch()
-{
+    if (m_batch->isRunning()) {
+        m_batch->stop();
+        return;
+    }
     const QString tool = pipeline::toolProgram(toolFolder());
-    if (!QFileInfo::exists(tool)) {
-        showError(QStringLiteral("File not found!\r\r") + tool);
-        return;
-    }
-    const QString destination = m_ui->destinationEdit->text();
-    if (destination.isEmpty()) {
-        showError(QStringLiteral("Unable to create directory"));
-        return;
-    }
+    if (!QFileInfo::exists(tool))
+        return showError(QStringLiteral("File not found!\r\r") + tool);
+    const QString destination = m_ui->settingsPanel->destination();
+    if (destination.isEmpty())
+        return showError(QStringLiteral("Unable to create directory"));
     // Whether the folder could be made shows in every image failing.
     QDir().mkpath(destination);
-    if (m_ui->scaleSlider->value() == 0)
-        m_ui->scaleSlider->setValue(1);
-    const QString tempFolder = privateFolder();
+    if (m_ui->settingsPanel->scale() == 0)
+        m_ui->settingsPanel->setScale(1);
 
     m_preview->cancel();
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_ui->imageList->clearMarks([this](const QString &path) { return fileIcon(path); });
+    setBusyCursor(true);
+    m_ui->imageList->clearMarks();
     m_summaryText->clear();
     m_progress->setValue(0);
     m_progress->show();
-    m_ui->convertButton->setText(QStringLiteral("Stop"));
-    m_ui->convertButton->setAccessibleName(QStringLiteral("Stop"));
+    m_ui->settingsPanel->setConverting(true);
     ++m_batchSerial;
-    m_batch->start(toolFolder(), tempFolder, [this] { return nextBatchImage(); });
-}
-
-void MainWindow::stopBatch()
-{
-    m_batch->stop();
+    m_batch->start(toolFolder(), privateFolder(), [this] { return nextBatchImage(); });
 }
 
 std::optional<pipeline::BatchImage> MainWindow::nextBatchImage()
@@ -600,14 +478,9 @@ std::optional<pipeline::BatchImage> MainWindow::nextBatchImage()
         return std::nullopt;
     list.takeRow(row, m_batchSerial);
     m_batchRow = list.rowIndex(row);
-    pipeline::BatchImage image;
-    image.input = list.rowPath(row);
-    image.destination = m_ui->destinationEdit->text();
-    image.format = m_ui->formatCombo->currentText();
-    image.effect =
-        m_ui->simpleEffect->isChecked() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree;
-    image.scale = m_ui->scaleSlider->value();
-    return image;
+    const widgets::SettingsPanel &panel = *m_ui->settingsPanel;
+    return pipeline::BatchImage{list.rowPath(row), panel.destination(), panel.format(), effect(),
+                                panel.scale()};
 }
 
 void MainWindow::batchImageStarted(int index, const QString &input)
@@ -618,9 +491,8 @@ void MainWindow::batchImageStarted(int index, const QString &input)
     m_progress->setValue(index);
 }
 
-void MainWindow::batchImageFinished(int index, const pipeline::ConversionResult &result)
+void MainWindow::batchImageFinished(const pipeline::ConversionResult &result)
 {
-    Q_UNUSED(index);
     m_ui->commandLog->setPlainText(m_batch->log().text());
     if (!result.stored && !result.stopped && m_batchRow.isValid())
         m_ui->imageList->markFailed(m_batchRow, result.failure);
@@ -630,9 +502,8 @@ void MainWindow::batchFinished(int stored, int failed, bool stopped)
 {
     m_batchRow = QPersistentModelIndex();
     m_progress->hide();
-    QApplication::restoreOverrideCursor();
-    m_ui->convertButton->setText(QStringLiteral("Convert"));
-    m_ui->convertButton->setAccessibleName(QString());
+    setBusyCursor(false);
+    m_ui->settingsPanel->setConverting(false);
     m_statusText->setText(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
     m_summaryText->setText(pipeline::batchSummary(stored, failed, stopped));
     m_environment.shell.beep();

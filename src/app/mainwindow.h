@@ -2,9 +2,6 @@
 
 #include "about/identity.h"
 
-#include <QFileIconProvider>
-#include <QHash>
-#include <QIcon>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QUrl>
@@ -22,11 +19,16 @@ class Dialogs;
 class Shell;
 } // namespace platform
 
+namespace imagelist {
+class ImageInspector;
+}
+
 namespace pipeline {
 class Batch;
 class Preview;
 struct BatchImage;
 struct ConversionResult;
+enum class Effect;
 } // namespace pipeline
 
 namespace Ui {
@@ -77,12 +79,10 @@ protected:
 private Q_SLOTS:
     void addFiles();
     void addFolder();
+    void addUrls(const QList<QUrl> &urls);
     void clearList();
-    void moveSelectionUp();
-    void moveSelectionDown();
-    void moveSelectionToTop();
-    void moveSelectionToBottom();
     void deleteSelected();
+    void clearFailureMarks();
     void openSelected();
     void showSelectedInFolder();
     void showSelectedProperties();
@@ -93,51 +93,36 @@ private Q_SLOTS:
     void sendFeedback();
     void resetToDefaults();
     void togglePreview();
-    void destinationEdited();
-    void formatChosen();
-    void scaleSliderMoved();
-    void scaleSpinChanged();
     void updatePreview();
 
 private:
+    void createStatusBarAndMenu();
     void connectControls();
-    void restoreSettings();
-    void addImage(const QString &path);
-    void addFolderImages(const QString &folder);
-    void addUrls(const QList<QUrl> &urls);
     void showError(const QString &text);
-    QIcon fileIcon(const QString &path);
     void listChanged();
-    void clearFailureMarks();
-    QString currentPath() const;
     QString toolFolder() const;
     QString privateFolder();
-    void setDestination(const QString &folder);
+    pipeline::Effect effect() const;
     // Runs one settings write, showing the error when the file cannot be
     // written.
     template <typename Write> void storeSetting(Write write);
 
-    void startBatch();
-    void stopBatch();
     std::optional<pipeline::BatchImage> nextBatchImage();
     void batchImageStarted(int index, const QString &input);
-    void batchImageFinished(int index, const pipeline::ConversionResult &result);
+    void batchImageFinished(const pipeline::ConversionResult &result);
     void batchFinished(int stored, int failed, bool stopped);
-    void showPreview(const QImage &picture);
-    void previewFailed(const QString &reason);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppEnvironment m_environment;
     about::Identity m_identity;
     std::unique_ptr<WindowSettings> m_settings;
-    QFileIconProvider m_iconProvider;
-    QHash<QString, QIcon> m_iconsBySuffix;
     QString m_lastFolder;
     QLabel *m_statusText = nullptr;
     QLabel *m_summaryText = nullptr;
     QProgressBar *m_progress = nullptr;
     QMenu *m_listMenu = nullptr;
     std::unique_ptr<QTemporaryDir> m_tempFolder; // made at the first conversion
+    imagelist::ImageInspector *m_inspector = nullptr;
     pipeline::Batch *m_batch = nullptr;
     pipeline::Preview *m_preview = nullptr;
     QPersistentModelIndex m_batchRow; // the row whose image is being converted

@@ -1,10 +1,175 @@
 #include "imagefiles.h"
 
+#include "platform/memory.h"
+#include "platform/oserror.h"
+
+#include <QCollator>
 #include <QDirIterator>
-#include <QImage>
+#include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace imagelist {
+
+namespace {
+
+// Room for 250 megapixels at 8 bits a channel, 125 at 16: well past what
+// cameras make, well short of what a hostile file can ask for.
+constexpr qint64 DecodeCeiling = qint64(1) << 30;
+
+QString notRegular()
+{
+    return QStringLiteral("Not a regular file");
+}
+
+// Qt's own guard stops at 128 MB, about 33 megapixels: less than many
+// cameras take. Ours is checked before decoding, with the memory at hand.
+void raiseAllocationLimit()
+{
+    static const bool raised = [] {
+        QImageReader::setAllocationLimit(int(DecodeCeiling >> 20));
+        return true;
+    }();
+    Q_UNUSED(raised)
+}
+
+// Opens a file for decoding without ever blocking: a pipe or a device named
+// like a picture is refused before anything reads from it.
+QString openRegular(const QString &path, QFile &file)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // A socket refuses to open at all; say what it is rather than why.
+        const int error = errno;
+        const QString reason = refusalReason(path);
+        return reason.isEmpty() ? platform::systemErrorMessage(error) : reason;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return {};
+}
+
+// Whether a JPEG's frame header names four components (CMYK or YCCK).
+// Walks the markers from the start of the file and leaves it there.
+bool isFourComponentJpeg(QFile &file)
+{
+    bool four = false;
+    uchar head[2];
+    if (file.read(reinterpret_cast<char *>(head), 2) == 2 && head[0] == 0xFF && head[1] == 0xD8) {
+        uchar marker[4];
+        while (file.read(reinterpret_cast<char *>(marker), 4) == 4 && marker[0] == 0xFF) {
+            const int type = marker[1];
+            const int length = (marker[2] << 8) | marker[3];
+            // Every start-of-frame marker but DHT (C4), JPG (C8) and DAC (CC).
+            if (type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC) {
+                char frame[6];
+                four = file.read(frame, 6) == 6 && uchar(frame[5]) == 4;
+                break;
+            }
+            if (type == 0xDA || length < 2 || !file.seek(file.pos() + length - 2))
+                break;
+        }
+    }
+    file.seek(0);
+    return four;
+}
+
+bool isDeepFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGBA64 || format == QImage::Format_RGBX64 ||
+           format == QImage::Format_RGBA64_Premultiplied || format == QImage::Format_Grayscale16;
+}
+
+// Refuses, before a byte is decoded, a picture whose decoded size passes
+// the budget; "decompression bombs" are a few KB on disk.
+QString checkBudget(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {}; // Qt's own allocation guard still applies
+    const qint64 bytesPerPixel = isDeepFormat(reader.imageFormat()) ? 8 : 4;
+    const qint64 needed = qint64(size.width()) * size.height() * bytesPerPixel;
+    const qint64 budget = decodeBudget();
+    if (needed <= budget)
+        return {};
+    return QStringLiteral("The picture is too large to open: %1 x %2 pixels would take %3 MB of "
+                          "memory, more than the %4 MB that can be spared.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(needed >> 20)
+        .arg(budget >> 20);
+}
+
+// An open picture with its reader, checked against the budget; the facts
+// that the headers tell.
+class Picture
+{
+public:
+    QString open(const QString &path, ImageFacts &facts)
+    {
+        raiseAllocationLimit();
+        if (QString error = openRegular(path, m_file); !error.isEmpty())
+            return error;
+        facts.cmyk = isFourComponentJpeg(m_file);
+        // The decoder goes by the content: every type the list takes says
+        // what it is in its first bytes, and a PNG named ".jpg" still opens.
+        m_reader.setDevice(&m_file);
+        m_reader.setAutoTransform(true);
+        // Asked first: the TIFF decoder counts one page only once its size was read.
+        facts.severalFrames = m_reader.imageCount() > 1;
+        if (QString error = checkBudget(m_reader); !error.isEmpty())
+            return error;
+        if (!m_reader.canRead())
+            return m_reader.errorString();
+        facts.oriented = m_reader.transformation() != QImageIOHandler::TransformationNone;
+        facts.deep = isDeepFormat(m_reader.imageFormat());
+        facts.size = m_reader.size();
+        if (facts.oriented &&
+            m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+            facts.size.transpose();
+        return {};
+    }
+
+    QImageReader &reader() { return m_reader; }
+
+private:
+    QFile m_file;
+    QImageReader m_reader;
+};
+
+std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *facts)
+{
+    Picture picture;
+    ImageFacts found;
+    if (QString error = picture.open(path, found); !error.isEmpty())
+        return error;
+    QImage image = picture.reader().read();
+    if (image.isNull())
+        return picture.reader().errorString();
+    if (facts) {
+        *facts = found;
+        facts->size = image.size();
+        facts->oriented = picture.reader().transformation() != QImageIOHandler::TransformationNone;
+        facts->deep = isDeepFormat(image.format());
+    }
+    return image;
+}
+
+} // namespace
 
 bool isImageFile(const QString &path)
 {
@@ -20,28 +185,91 @@ bool isImageFile(const QString &path)
     return accepted.contains(extension);
 }
 
+QString refusalReason(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return platform::systemErrorMessage(errno);
+    return S_ISREG(st.st_mode) ? QString() : notRegular();
+}
+
+QString checkDecodeBudget(QImageReader &reader)
+{
+    raiseAllocationLimit();
+    return checkBudget(reader);
+}
+
+qint64 decodeBudget()
+{
+    // Half of what is at hand leaves room for the copies a conversion makes
+    // and for everything else running.
+    const qint64 available = platform::availableMemory();
+    return available > 0 ? std::min(DecodeCeiling, available / 2) : DecodeCeiling;
+}
+
+std::variant<ImageFacts, QString> inspectImage(const QString &path)
+{
+    ImageFacts facts;
+    const std::variant<QImage, QString> decoded = decodeFirstFrame(path, &facts);
+    if (const QString *error = std::get_if<QString>(&decoded))
+        return *error;
+    return facts;
+}
+
+std::variant<ImageFacts, QString> probeImage(const QString &path)
+{
+    Picture picture;
+    ImageFacts facts;
+    if (QString error = picture.open(path, facts); !error.isEmpty())
+        return error;
+    return facts;
+}
+
 std::variant<QSize, QString> decodeImageSize(const QString &path)
 {
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return reader.errorString();
-    return image.size();
+    const std::variant<ImageFacts, QString> inspected = inspectImage(path);
+    if (const QString *error = std::get_if<QString>(&inspected))
+        return *error;
+    return std::get<ImageFacts>(inspected).size;
+}
+
+std::variant<QImage, QString> readImage(const QString &path)
+{
+    return decodeFirstFrame(path, nullptr);
 }
 
 QStringList folderImageFiles(const QString &folder)
 {
-    QStringList files;
     QString prefix = folder;
     if (!prefix.endsWith(QLatin1Char('/')))
         prefix += QLatin1Char('/');
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    // QDir::System would bring pipes, sockets and devices, which block or
+    // make no sense as pictures; links to regular files stay.
+    QStringList names;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden);
     while (entries.hasNext()) {
         entries.next();
         const QString path = prefix + entries.fileName();
-        if (isImageFile(path))
-            files << path;
+        if (isImageFile(path) && refusalReason(path).isEmpty())
+            names << entries.fileName();
     }
+
+    // In the C locale the collator compares code points and ignores the
+    // numeric mode, so it takes English rules there.
+    const QLocale locale =
+        QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+
+    QStringList files;
+    files.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        files << prefix + name;
     return files;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -12,12 +14,51 @@ namespace imagelist {
 // compared in lower case) is one of the picture types the list takes.
 bool isImageFile(const QString &path);
 
-// Decodes the whole picture, the decoder chosen by the file's extension,
-// and gives its size, or the decoder's message when it cannot.
+// Why a path cannot be added as a picture before any decoding: the
+// system's message when it cannot be reached, "Not a regular file" for
+// folders, pipes, sockets and devices. Empty for a regular file or a link
+// to one.
+QString refusalReason(const QString &path);
+
+// What a picture file holds, as far as the list and the tool care.
+struct ImageFacts
+{
+    QSize size;                 // as viewers show it: first frame, upright
+    bool severalFrames = false; // an animation or a multi-page file
+    bool oriented = false;      // stored turned or mirrored, with a tag to undo it
+    bool cmyk = false;          // a JPEG with four colour components
+    bool deep = false;          // more than 8 bits a channel
+};
+
+// Decodes the first frame to make sure the picture can be read, and keeps
+// nothing of it but the facts. Refuses what refusalReason() refuses and
+// pictures too large for the memory at hand, without decoding them. The
+// message, when it fails, is the decoder's or ours.
+std::variant<ImageFacts, QString> inspectImage(const QString &path);
+
+// The same facts from the file's headers alone, without decoding it, and
+// the same refusals; the size is the one the headers promise.
+std::variant<ImageFacts, QString> probeImage(const QString &path);
+
+// The size inspectImage() finds, or its message.
 std::variant<QSize, QString> decodeImageSize(const QString &path);
 
+// The first frame as viewers show it (upright, colours as the decoder
+// converts them), with the same refusals as inspectImage().
+std::variant<QImage, QString> readImage(const QString &path);
+
+// For readers outside this module (a reduced copy for the preview): lets Qt
+// decode pictures up to the budget, and refuses one the reader's headers
+// say would pass it, with the message the list shows. Empty when it fits.
+QString checkDecodeBudget(QImageReader &reader);
+
+// The largest decoded picture accepted, in bytes: a fixed ceiling, lower
+// when the system has less memory at hand.
+qint64 decodeBudget();
+
 // The files lying directly in a folder (hidden ones too, sub-folders not)
-// that isImageFile accepts, in the order the file system lists them.
+// that isImageFile accepts and that are regular files or links to them, in
+// the order a file manager shows them: by name, numbers compared as numbers.
 // Nothing for a folder that cannot be read.
 QStringList folderImageFiles(const QString &folder);
 

@@ -17,6 +17,18 @@ QString batchOutputPath(const QString &destination, const QString &input, const 
     return folder + base + QLatin1Char('.') + format.toLower();
 }
 
+QString resolveDestination(const QString &typed, const QString &home)
+{
+    if (typed.isEmpty())
+        return typed;
+    QString path = typed;
+    if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/")))
+        path = home + path.mid(1);
+    else if (QDir::isRelativePath(path))
+        path = home + QLatin1Char('/') + path;
+    return QDir::cleanPath(path);
+}
+
 QString batchSummary(int stored, int failed, bool stopped)
 {
     QString text = QStringLiteral("%1 converted").arg(stored);
@@ -67,10 +79,11 @@ void Batch::startNext()
     }
     // A destination typed meanwhile may not exist yet; whether it could be
     // made shows in the image failing.
-    QDir().mkpath(image->destination);
+    const QString destination = resolveDestination(image->destination);
+    QDir().mkpath(destination);
     ConversionJob job;
     job.input = image->input;
-    job.output = uniqueFileName(batchOutputPath(image->destination, image->input, image->format));
+    job.output = uniqueFileName(batchOutputPath(destination, image->input, image->format));
     job.effect = image->effect;
     job.scale = image->scale;
     job.toolFolder = m_toolFolder;
@@ -85,7 +98,7 @@ void Batch::conversionFinished(const ConversionResult &result)
         ++m_stored;
     else if (!result.stopped)
         ++m_failed;
-    Q_EMIT imageFinished(m_index, result);
+    Q_EMIT imageFinished(result);
     ++m_index;
     startNext();
 }

@@ -3,6 +3,7 @@
 #include "conversion.h"
 #include "toolcommand.h"
 
+#include <QDir>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,12 @@ namespace pipeline {
 // without the part from its last dot on, ".", the format in lower case.
 QString batchOutputPath(const QString &destination, const QString &input, const QString &format);
 
+// The folder a typed destination names, as a desktop user means it: "~"
+// alone or before a separator stands for the home folder, and a relative
+// path is taken from the home folder (never from wherever the program was
+// started). Empty stays empty.
+QString resolveDestination(const QString &typed, const QString &home = QDir::homePath());
+
 // What a finished batch says beside "Completed": "3 converted", or
 // "9 converted, 1 failed" when any image produced no file; ", stopped" is
 // added when the user ended it early.
@@ -25,7 +32,7 @@ QString batchSummary(int stored, int failed, bool stopped = false);
 struct BatchImage
 {
     QString input;
-    QString destination; // the folder as typed; made when missing
+    QString destination; // the folder as typed (see resolveDestination); made when missing
     QString format;      // "PNG", "JPG" or "BMP"
     Effect effect = Effect::Simple;
     int scale = 5;
@@ -57,7 +64,7 @@ public:
 Q_SIGNALS:
     // `index` counts the images of this batch from 0.
     void imageStarted(int index, const QString &input);
-    void imageFinished(int index, const pipeline::ConversionResult &result);
+    void imageFinished(const pipeline::ConversionResult &result);
     void finished(int stored, int failed, bool stopped);
 
 private:

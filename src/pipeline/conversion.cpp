@@ -1,13 +1,15 @@
 #include "conversion.h"
 
 #include "files.h"
+#include "toolinput.h"
+
+#include "imagelist/imagefiles.h"
 
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QtConcurrent>
@@ -29,24 +31,6 @@ QByteArray reencodedFormat(const QString &output)
     return {};
 }
 
-// A name for the input that the tool reads as it stands: the path itself,
-// or a link to it in the private folder, given in `alias`.
-QString toolInputPath(const QString &input, const QString &tempFolder, QString &alias)
-{
-    if (isPlainForTool(input))
-        return input;
-    QString suffix = QFileInfo(input).suffix().toLower();
-    if (!isPlainForTool(suffix))
-        suffix.clear();
-    const QString link = tempFolder + QStringLiteral("/input") +
-                         (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-    QFile::remove(link);
-    if (!QFile::link(input, link))
-        return input;
-    alias = link;
-    return link;
-}
-
 } // namespace
 
 QString toolProgram(const QString &toolFolder)
@@ -56,10 +40,11 @@ QString toolProgram(const QString &toolFolder)
 
 QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format)
 {
-    QImageReader reader(pngFile, "png");
-    QImage image = reader.read();
-    if (image.isNull())
+    // Past Qt's default guard for large results, within the memory at hand.
+    std::variant<QImage, QString> read = imagelist::readImage(pngFile);
+    if (!std::holds_alternative<QImage>(read))
         return {};
+    QImage image = std::move(std::get<QImage>(read));
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
@@ -101,59 +86,63 @@ PreparedRun prepareRun(const ConversionJob &job)
     if (QFileInfo::exists(run.result))
         QFile::remove(run.result);
     run.result = uniqueFileName(run.result);
-    const QString input = toolInputPath(job.input, job.tempFolder, run.alias);
-    run.command = makeToolCommand(job.effect, job.scale, input, run.result);
+    const ToolInput input = prepareToolInput(job.input, job.tempFolder);
+    run.alias = input.made;
+    if (!input.isReady()) {
+        run.failure = input.error;
+        return run;
+    }
+    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result);
     return run;
 }
 
 void discardRun(const PreparedRun &run)
 {
-    QFile::remove(run.result);
+    removeResultAndFrames(run.result);
     if (!run.alias.isEmpty())
         QFile::remove(run.alias);
 }
 
-ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
+namespace {
+
+ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
                              const QString &toolMessage)
 {
     ConversionResult outcome;
-    if (!run.alias.isEmpty())
-        QFile::remove(run.alias);
-    if (!QFileInfo::exists(run.result)) {
-        outcome.failure =
-            toolSucceeded || toolMessage.isEmpty() ? QStringLiteral("no result") : toolMessage;
-        return outcome;
-    }
-    if (!toolSucceeded || !isWholePng(run.result)) {
+    if (!QFileInfo::exists(run.result) || !toolSucceeded || !isWholePng(run.result)) {
         // Half a file from a tool that failed is no picture.
-        QFile::remove(run.result);
         outcome.failure =
             toolSucceeded || toolMessage.isEmpty() ? QStringLiteral("no result") : toolMessage;
         return outcome;
     }
-
     const QByteArray format = reencodedFormat(job.output);
-    PlaceResult placed = PlaceResult::Failed;
     if (format.isEmpty()) {
-        placed = moveWithoutReplacing(run.result, job.output);
+        outcome.storedAs = moveToFreeName(run.result, job.output);
     } else {
         const QByteArray bytes = encodeOpaque(run.result, format);
         if (bytes.isEmpty()) {
-            QFile::remove(run.result);
             outcome.failure = QStringLiteral("could not store: the result cannot be encoded");
             return outcome;
         }
-        placed = writeNewFile(job.output, bytes);
-        if (placed == PlaceResult::Placed)
-            QFile::remove(run.result);
+        outcome.storedAs = writeToFreeName(bytes, job.output);
     }
-    // Otherwise the result stays where the tool put it; the next run
-    // clears it away.
-    outcome.stored = placed == PlaceResult::Placed;
-    if (placed == PlaceResult::NameTaken)
-        outcome.failure = QStringLiteral("could not store: the name is taken");
-    else if (placed == PlaceResult::Failed)
+    outcome.stored = !outcome.storedAs.isEmpty();
+    if (!outcome.stored)
         outcome.failure = QStringLiteral("could not store: the destination cannot be written");
+    return outcome;
+}
+
+} // namespace
+
+ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
+                             const QString &toolMessage)
+{
+    if (!run.alias.isEmpty())
+        QFile::remove(run.alias);
+    const ConversionResult outcome = placeResult(job, run, toolSucceeded, toolMessage);
+    // Nothing of the run stays: not a result that could not be stored, nor
+    // the frame files of a tool that read several frames.
+    removeResultAndFrames(run.result);
     return outcome;
 }
 
@@ -163,7 +152,13 @@ Conversion::Conversion(QObject *parent) : QObject(parent), m_run(m_log)
         m_prepared = m_preparing.result();
         if (m_stopping) {
             discardRun(m_prepared);
-            end({false, true, {}});
+            end({false, true, {}, {}});
+            return;
+        }
+        if (!m_prepared.failure.isEmpty()) {
+            discardRun(m_prepared);
+            m_log.addLine(m_job.input + QStringLiteral(": ") + m_prepared.failure);
+            end({false, false, m_prepared.failure, {}});
             return;
         }
         m_log.addLine(m_prepared.command.commandLine);
@@ -208,7 +203,7 @@ void Conversion::toolFinished()
 {
     if (m_stopping) {
         discardRun(m_prepared);
-        end({false, true, {}});
+        end({false, true, {}, {}});
         return;
     }
     m_storing.setFuture(QtConcurrent::run(storeResult, m_job, m_prepared, m_run.succeeded(),

@@ -30,28 +30,32 @@ struct ConversionResult
     bool stored = false;
     bool stopped = false; // ended by stop() before a result was stored
     QString failure;      // why nothing was stored, as a user reads it
+    QString storedAs;     // the output path, or the next free name when it was taken
 };
 
 // What one tool run works with, made before it starts.
 struct PreparedRun
 {
     ToolCommand command;
-    QString result; // where the tool writes, in the private folder
-    QString alias;  // a link standing for the input, when the tool needs one
+    QString result;  // where the tool writes, in the private folder
+    QString alias;   // a link or a copy standing for the input, when the tool needs one
+    QString failure; // why the tool cannot be run on the input; then nothing runs
 };
 
 // The tool's program file inside its folder.
 QString toolProgram(const QString &toolFolder);
 
 // Clears a stale result from the private folder and gives the input a name
-// the tool reads as it stands.
+// and a form the tool reads as viewers show it (see ToolInput).
 PreparedRun prepareRun(const ConversionJob &job);
 
 // Judges a finished run and stores its result at the job's output path: as
 // the tool wrote it for ".png", re-encoded for ".jpg", ".jpeg" and ".bmp".
 // A run counts only when the tool ended with status 0 and left a whole
 // file; `toolMessage` is its last line of output, the reason given when it
-// failed. Never replaces a file.
+// failed. Never replaces anything: when the output name was taken
+// meanwhile, or is a folder or a link, the result goes to the next free
+// name. Leaves nothing of the run in the private folder.
 ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
                              const QString &toolMessage);
 
@@ -59,7 +63,8 @@ ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, b
 void discardRun(const PreparedRun &run);
 
 // Encodes a picture for a format without transparency: flattened onto
-// white, 8-bit RGB. Empty when the picture cannot be read or encoded.
+// white, 8-bit RGB. Empty when the picture cannot be read (also when too
+// large for the memory at hand) or encoded.
 QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format);
 
 // True when the file is a PNG whose closing chunk is present: a tool that

@@ -1,7 +1,9 @@
 #include "files.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,11 +15,17 @@ namespace pipeline {
 
 namespace {
 
-bool isFile(const QString &path)
+// Anything at the name takes it: a folder or a dangling link too, since
+// nothing can be stored there without replacing it.
+bool isTaken(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
+
+// Another program may take a free name before we store under it; a few
+// tries more are plenty, and a bound keeps a broken folder from looping.
+constexpr int StoreTries = 100;
 
 // Writes all of `size` bytes; false on an error.
 bool writeAll(int fd, const char *data, size_t size)
@@ -115,7 +123,7 @@ QString uniqueFileName(const QString &fileName)
     const QString extension = dot < 0 ? QString() : name.mid(dot);
 
     QString candidate = fileName;
-    for (qint64 counter = 2; isFile(candidate); ++counter)
+    for (qint64 counter = 2; isTaken(candidate); ++counter)
         candidate = folder + base + QStringLiteral(" (") + QString::number(counter) +
                     QLatin1Char(')') + extension;
     return candidate;
@@ -154,6 +162,48 @@ PlaceResult writeNewFile(const QString &to, const QByteArray &bytes)
     if (!writeAll(out.fd(), bytes.constData(), size_t(bytes.size())))
         return PlaceResult::Failed;
     return out.commit() ? PlaceResult::Placed : PlaceResult::Failed;
+}
+
+QString moveToFreeName(const QString &from, const QString &wanted)
+{
+    for (int i = 0; i < StoreTries; ++i) {
+        const QString candidate = uniqueFileName(wanted);
+        const PlaceResult placed = moveWithoutReplacing(from, candidate);
+        if (placed == PlaceResult::Placed)
+            return candidate;
+        if (placed == PlaceResult::Failed)
+            break;
+    }
+    return {};
+}
+
+QString writeToFreeName(const QByteArray &bytes, const QString &wanted)
+{
+    for (int i = 0; i < StoreTries; ++i) {
+        const QString candidate = uniqueFileName(wanted);
+        const PlaceResult placed = writeNewFile(candidate, bytes);
+        if (placed == PlaceResult::Placed)
+            return candidate;
+        if (placed == PlaceResult::Failed)
+            break;
+    }
+    return {};
+}
+
+void removeResultAndFrames(const QString &result)
+{
+    QFile::remove(result);
+    const QFileInfo info(result);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QRegularExpression frame(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.completeBaseName()) + QStringLiteral("_[0-9]+") +
+        QRegularExpression::escape(suffix)));
+    QDirIterator entries(info.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        if (frame.match(entries.fileName()).hasMatch())
+            QFile::remove(entries.filePath());
+    }
 }
 
 } // namespace pipeline

@@ -5,9 +5,10 @@
 
 namespace pipeline {
 
-// The path itself when no file lies there, else the first free one of
+// The path itself when nothing lies there, else the first free one of
 // "<base> (2)<ext>", "<base> (3)<ext>", ... in the same folder. Creates
-// nothing. Folders do not count as taken.
+// nothing. Folders and links, dangling ones too, count as taken: nothing
+// could be stored there without replacing them.
 QString uniqueFileName(const QString &fileName);
 
 enum class PlaceResult
@@ -25,5 +26,16 @@ PlaceResult moveWithoutReplacing(const QString &from, const QString &to);
 // Creates `to` with the given bytes; never replaces an existing file, and
 // removes what it wrote when writing fails.
 PlaceResult writeNewFile(const QString &to, const QByteArray &bytes);
+
+// Stores a file under `wanted` or, when that name is taken, also by
+// something appearing meanwhile, under the next free name uniqueFileName()
+// gives then. The path it went to; empty when it could not be stored, and
+// then nothing is left at any of the names.
+QString moveToFreeName(const QString &from, const QString &wanted);
+QString writeToFreeName(const QByteArray &bytes, const QString &wanted);
+
+// Removes a tool result and the frame files the tool writes beside it when
+// it reads several frames ("<base>_000000<ext>", "<base>_000001<ext>", ...).
+void removeResultAndFrames(const QString &result);
 
 } // namespace pipeline

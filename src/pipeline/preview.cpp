@@ -2,6 +2,8 @@
 
 #include "files.h"
 
+#include "imagelist/imagefiles.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -17,6 +19,10 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
     copy.source = source;
     QImageReader reader(source);
     reader.setAutoTransform(true);
+    if (QString refusal = imagelist::checkDecodeBudget(reader); !refusal.isEmpty()) {
+        copy.error = refusal;
+        return copy;
+    }
     QSize size = reader.size();
     if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
         size.transpose();

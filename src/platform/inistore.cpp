@@ -145,8 +145,10 @@ const IniStore::Entry *IniStore::find(const QString &section, const QString &key
 
 QString IniStore::readString(const QString &section, const QString &key, const QString &def) const
 {
+    // Hand-edited files often hold "Format = JPG"; the blanks are layout,
+    // not value. The entry keeps them, so a rewrite leaves the line as it was.
     const Entry *entry = find(section, key);
-    return entry ? entry->value : def;
+    return entry ? entry->value.trimmed() : def;
 }
 
 int IniStore::readInteger(const QString &section, const QString &key, int def) const

@@ -21,6 +21,7 @@ public:
 
     const QString &fileName() const { return m_fileName; }
 
+    // Values are read without surrounding blanks, as names are.
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Decimal, or hexadecimal after "0x" or "$"; the default for anything else.
     int readInteger(const QString &section, const QString &key, int def) const;

@@ -1,6 +1,7 @@
 #include "imagelistwidget.h"
 
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QStyle>
@@ -22,6 +23,8 @@ ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
+    // Row icons come from the desktop's icon theme through the provider.
+    setIconSize(QSize(16, 16));
 }
 
 QString ImageListWidget::rowPath(int row) const
@@ -38,8 +41,20 @@ QStringList ImageListWidget::paths() const
     return result;
 }
 
-void ImageListWidget::addRow(const QString &path, QSize size, const QIcon &icon)
+QIcon ImageListWidget::fileIcon(const QString &path)
 {
+    // Icons depend on the type alone; asking the provider once per type
+    // keeps adding a large folder as fast as decoding it.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    auto found = m_iconsBySuffix.constFind(suffix);
+    if (found == m_iconsBySuffix.cend())
+        found = m_iconsBySuffix.insert(suffix, m_iconProvider.icon(QFileInfo(path)));
+    return *found;
+}
+
+void ImageListWidget::addRow(const QString &path, QSize size)
+{
+    const QIcon icon = fileIcon(path);
     auto *item =
         new QTreeWidgetItem({path, QString::number(size.width()), QString::number(size.height())});
     item->setIcon(0, icon);
@@ -87,6 +102,38 @@ void ImageListWidget::moveRow(int from, int to)
     insertTopLevelItem(to, item);
     item->setSelected(true);
     scrollToItem(item);
+}
+
+void ImageListWidget::moveCurrentUp()
+{
+    if (const int row = currentRow(); row >= 0) {
+        swapRows(row, row == 0 ? 0 : row - 1);
+        Q_EMIT rowsReordered();
+    }
+}
+
+void ImageListWidget::moveCurrentDown()
+{
+    if (const int row = currentRow(); row >= 0) {
+        swapRows(row, row == rowCount() - 1 ? row : row + 1);
+        Q_EMIT rowsReordered();
+    }
+}
+
+void ImageListWidget::moveCurrentToTop()
+{
+    if (const int row = currentRow(); row >= 0) {
+        moveRow(row, 0);
+        Q_EMIT rowsReordered();
+    }
+}
+
+void ImageListWidget::moveCurrentToBottom()
+{
+    if (const int row = currentRow(); row >= 0) {
+        moveRow(row, rowCount() - 1);
+        Q_EMIT rowsReordered();
+    }
 }
 
 void ImageListWidget::dropCurrentRowOn(int target)
@@ -153,7 +200,7 @@ QString ImageListWidget::failure(int row) const
     return item ? item->data(0, FailureRole).toString() : QString();
 }
 
-void ImageListWidget::clearMarks(const std::function<QIcon(const QString &)> &iconFor)
+void ImageListWidget::clearMarks()
 {
     for (int row = 0; row < rowCount(); ++row) {
         QTreeWidgetItem *item = topLevelItem(row);
@@ -164,7 +211,7 @@ void ImageListWidget::clearMarks(const std::function<QIcon(const QString &)> &ic
             item->setData(column, Qt::ForegroundRole, {});
             item->setToolTip(column, column == 0 ? item->text(0) : QString());
         }
-        item->setIcon(0, iconFor(item->text(0)));
+        item->setIcon(0, fileIcon(item->text(0)));
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QFileIconProvider>
+#include <QHash>
 #include <QList>
 #include <QTreeWidget>
 #include <QUrl>
-
-#include <functional>
 
 namespace widgets {
 
@@ -21,10 +21,13 @@ public:
     int rowCount() const { return topLevelItemCount(); }
     QString rowPath(int row) const;
     QStringList paths() const;
-    void addRow(const QString &path, QSize size, const QIcon &icon);
+    // A row with the desktop's icon for the file's type.
+    void addRow(const QString &path, QSize size);
 
     // The selected row with the lowest index; -1 when none is selected.
     int currentRow() const;
+    // That row's file; empty when no row is selected.
+    QString currentPath() const { return rowPath(currentRow()); }
 
     // Swaps two rows' contents; `first` ends deselected, `second` selected
     // and scrolled into view.
@@ -43,16 +46,24 @@ public:
     QModelIndex rowIndex(int row) const;
 
     // A row whose image failed shows it, with the reason as its tooltip,
-    // until the marks are cleared; `iconFor` gives a row its usual icon back.
+    // until the marks are cleared.
     void markFailed(const QModelIndex &row, const QString &reason);
     QString failure(int row) const;
-    void clearMarks(const std::function<QIcon(const QString &)> &iconFor);
+    void clearMarks();
+
+public Q_SLOTS:
+    // The buttons under the list: the current row one up or down, or to
+    // either end.
+    void moveCurrentUp();
+    void moveCurrentDown();
+    void moveCurrentToTop();
+    void moveCurrentToBottom();
 
 Q_SIGNALS:
     // Files or folders dragged in from outside the program.
     void filesDropped(const QList<QUrl> &urls);
     void deleteKeyPressed();
-    // The user dragged a row to another place.
+    // The user moved a row to another place.
     void rowsReordered();
 
 protected:
@@ -62,8 +73,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QIcon fileIcon(const QString &path);
     bool isOwnDrag(const QDropEvent *event) const;
     bool isWelcome(const QDropEvent *event) const;
+
+    QFileIconProvider m_iconProvider;
+    QHash<QString, QIcon> m_iconsBySuffix;
 };
 
 } // namespace widgets

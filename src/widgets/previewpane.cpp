@@ -1,6 +1,7 @@
 #include "previewpane.h"
 
 #include <QPainter>
+#include <QSplitter>
 
 namespace widgets {
 
@@ -23,6 +24,18 @@ void PreviewPane::setImage(const QImage &image)
     m_image = image;
     m_scaled = QPixmap();
     update();
+}
+
+void PreviewPane::reveal()
+{
+    if (!isHidden())
+        return;
+    show();
+    if (auto *splitter = qobject_cast<QSplitter *>(parentWidget())) {
+        const int total = splitter->height();
+        const int pane = qMin(150, total / 2);
+        splitter->setSizes({total - pane, pane});
+    }
 }
 
 void PreviewPane::paintEvent(QPaintEvent *)

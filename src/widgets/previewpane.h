@@ -16,6 +16,9 @@ public:
     explicit PreviewPane(QWidget *parent = nullptr);
 
     void setImage(const QImage &image);
+    // Shows the pane, giving it up to 150 pixels (at most half) of the
+    // splitter it lies in when it was hidden.
+    void reveal();
     const QImage &image() const { return m_image; }
     QSize sizeHint() const override { return {200, 150}; }
 

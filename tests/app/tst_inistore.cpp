@@ -51,7 +51,7 @@ private Q_SLOTS:
         IniStore store(path("keep.ini"));
         QCOMPARE(store.readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 42);
         QCOMPARE(store.readString(QStringLiteral("SETTINGS"), QStringLiteral("extra"), {}),
-                 QStringLiteral(" spaced value "));
+                 QStringLiteral("spaced value"));
         QCOMPARE(store.readString(QStringLiteral("Settings"), QStringLiteral("Missing"),
                                   QStringLiteral("def")),
                  QStringLiteral("def"));
@@ -61,6 +61,49 @@ private Q_SLOTS:
         QCOMPARE(readFile(path("keep.ini")),
                  QByteArray("\xEF\xBB\xBF[Zeta]\r\nb=2\r\nc=3\r\n\r\n[Settings]\r\nscale=42\r\n"
                             "Extra= spaced value \r\nFormat=JPG\r\n\r\n"));
+    }
+
+    void handEditedBlanks_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("blanks around =") << QByteArray("ShowPreview = ON") << "ShowPreview"
+                                         << "ON";
+        QTest::newRow("tabs") << QByteArray("\tFormat\t=\tJPG\t") << "Format"
+                              << "JPG";
+        QTest::newRow("trailing blank before CR") << QByteArray("Format=BMP ") << "Format"
+                                                  << "BMP";
+        QTest::newRow("inner blanks stay")
+            << QByteArray("Destination =  /home/u/my pictures  ") << "Destination"
+            << "/home/u/my pictures";
+        QTest::newRow("only blanks") << QByteArray("Destination =   ") << "Destination"
+                                     << "";
+    }
+
+    void handEditedBlanks()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QByteArray text = "\xEF\xBB\xBF[ Settings ]\r\n" + line + "\r\nScale = 7\r\n";
+        QVERIFY(writeFile(path("blanks.ini"), text));
+        IniStore store(path("blanks.ini"));
+        QCOMPARE(store.readString(QStringLiteral("Settings"), key, QStringLiteral("default")),
+                 value);
+        QCOMPARE(store.readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 7);
+
+        // The file is written in the store's own layout; an untouched line
+        // keeps its value as it was, a written one loses the blanks.
+        store.writeInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 9);
+        store.updateFile();
+        const QByteArray written = readFile(path("blanks.ini"));
+        QVERIFY(written.startsWith("\xEF\xBB\xBF[Settings]\r\n" + key.toUtf8() + '='));
+        QVERIFY(written.endsWith("\r\nScale=9\r\n\r\n"));
+        IniStore reread(path("blanks.ini"));
+        QCOMPARE(reread.readString(QStringLiteral("Settings"), key, QStringLiteral("default")),
+                 value);
     }
 
     void refusesInvalidUtf8()

@@ -342,6 +342,7 @@ private Q_SLOTS:
         const MainWindowControls ui(form.get());
         m_dialogs.fileAnswers = {{input}};
         QTest::mouseClick(ui.addFilesButton, Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::overrideCursor());
         ui.destinationEdit->setText(m_appFolder->path());
         ui.quadtreeEffect->click();
         QCOMPARE(ui.scaleSlider->value(), 5);

@@ -1,11 +1,18 @@
 #include "imagelist/imagefiles.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QProcess>
-#include <QSet>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace imagelist;
 
@@ -50,43 +57,63 @@ private Q_SLOTS:
     void decodes_data()
     {
         QTest::addColumn<QStringList>("make"); // ImageMagick arguments; the file is the last
-        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("size");       // as viewers show it
+        QTest::addColumn<QString>("facts");    // what sets the picture apart: f o c d
 
-        QTest::newRow("TIFF") << QStringList{"-size", "41x31", "gradient:red-blue", "a.tif"}
-                              << QSize(41, 31);
+        QTest::newRow("TIFF") << QStringList{"-size",  "41x31", "gradient:red-blue",
+                                             "-depth", "8",     "a.tif"}
+                              << QSize(41, 31) << "";
         QTest::newRow("animated GIF")
             << QStringList{"-size",   "42x32", "-delay", "10",      "xc:red",
                            "xc:blue", "-loop", "0",      "anim.gif"}
-            << QSize(42, 32);
+            << QSize(42, 32) << "f";
+        QTest::newRow("2-page TIFF")
+            << QStringList{"-size", "42x32", "xc:red", "xc:blue", "-depth", "8", "pages.tiff"}
+            << QSize(42, 32) << "f";
+        QTest::newRow("16-bit TIFF")
+            << QStringList{"-size", "43x33", "gradient:red-blue", "-depth", "16", "deep.tif"}
+            << QSize(43, 33) << "d";
         QTest::newRow("16-bit PNG")
             << QStringList{"-size", "43x33", "gradient:red-blue", "-depth", "16", "png48:deep.png"}
-            << QSize(43, 33);
+            << QSize(43, 33) << "d";
         QTest::newRow("interlaced PNG")
-            << QStringList{"-size", "44x34", "gradient:", "-interlace", "PNG", "interlaced.png"}
-            << QSize(44, 34);
+            << QStringList{"-size", "44x34",      "gradient:", "-depth",
+                           "8",     "-interlace", "PNG",       "interlaced.png"}
+            << QSize(44, 34) << "";
         QTest::newRow("progressive JPEG") << QStringList{"-size",      "45x35", "gradient:red-blue",
                                                          "-interlace", "JPEG",  "progressive.jpg"}
-                                          << QSize(45, 35);
+                                          << QSize(45, 35) << "";
         QTest::newRow("CMYK JPEG") << QStringList{"-size",       "46x36", "gradient:red-blue",
                                                   "-colorspace", "CMYK",  "cmyk.jpeg"}
-                                   << QSize(46, 36);
+                                   << QSize(46, 36) << "c";
+        QTest::newRow("EXIF orientation 6")
+            << QStringList{"-size", "50x20", "gradient:red-blue", "exif6.jpg"} << QSize(20, 50)
+            << "o";
+        QTest::newRow("EXIF orientation 3")
+            << QStringList{"-size", "50x20", "gradient:red-blue", "exif3.jpg"} << QSize(50, 20)
+            << "o";
         QTest::newRow("RLE BMP") << QStringList{"-size", "47x37",     "gradient:", "-colors",
                                                 "16",    "-compress", "RLE",       "bmp3:rle.bmp"}
-                                 << QSize(47, 37);
+                                 << QSize(47, 37) << "";
         QTest::newRow("PNG named JPG")
-            << QStringList{"-size", "48x38", "xc:green", "png:wrong.jpg"} << QSize(48, 38);
+            << QStringList{"-size", "48x38", "xc:green", "png:wrong.jpg"} << QSize(48, 38) << "";
     }
 
     void decodes()
     {
         QFETCH(QStringList, make);
         QFETCH(QSize, size);
+        QFETCH(QString, facts);
         QStringList arguments = make;
         QString file = arguments.takeLast();
         const qsizetype colon = file.indexOf(u':');
         arguments << file.left(colon + 1) + path(file.mid(colon + 1));
         file = path(file.mid(colon + 1));
         magick(arguments);
+        if (file.contains(QStringLiteral("exif"))) {
+            const int orientation = file.contains(u'6') ? 6 : 3;
+            QVERIFY(writeFile(file, withExifOrientation(readFile(file), orientation)));
+        }
 
         if (file.endsWith(QStringLiteral(".bmp"))) {
             QFile bmp(file);
@@ -98,6 +125,76 @@ private Q_SLOTS:
         if (const QString *error = std::get_if<QString>(&decoded))
             QFAIL(qPrintable(*error));
         QCOMPARE(std::get<QSize>(decoded), size);
+
+        const auto inspected = inspectImage(file);
+        QVERIFY(std::holds_alternative<ImageFacts>(inspected));
+        const ImageFacts found = std::get<ImageFacts>(inspected);
+        QCOMPARE(found.size, size);
+        QCOMPARE(found.severalFrames, facts.contains(u'f'));
+        QCOMPARE(found.oriented, facts.contains(u'o'));
+        QCOMPARE(found.cmyk, facts.contains(u'c'));
+        QCOMPARE(found.deep, facts.contains(u'd'));
+
+        // The headers alone tell the same.
+        const auto probed = probeImage(file);
+        QVERIFY(std::holds_alternative<ImageFacts>(probed));
+        const ImageFacts told = std::get<ImageFacts>(probed);
+        QCOMPARE(told.size, size);
+        QCOMPARE(told.severalFrames, found.severalFrames);
+        QCOMPARE(told.oriented, found.oriented);
+        QCOMPARE(told.cmyk, found.cmyk);
+        QCOMPARE(told.deep, found.deep);
+
+        const auto read = readImage(file);
+        QVERIFY(std::holds_alternative<QImage>(read));
+        QCOMPARE(std::get<QImage>(read).size(), size);
+    }
+
+    void largePictures_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("deep");
+        QTest::addColumn<QByteArray>("format");
+        // Each past Qt's default guard of 128 MB decoded.
+        QTest::newRow("34 MP JPEG") << QSize(7200, 4800) << false << QByteArray("jpeg");
+        QTest::newRow("20 MP 16-bit PNG") << QSize(5000, 4000) << true << QByteArray("png");
+    }
+
+    void largePictures()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, deep);
+        QFETCH(QByteArray, format);
+        const QString file = path(QStringLiteral("large.") + QString::fromLatin1(format));
+        {
+            QImage picture(size, deep ? QImage::Format_RGBX64 : QImage::Format_RGB32);
+            picture.fill(QColor(200, 120, 40));
+            QImageWriter writer(file, format);
+            writer.setQuality(deep ? 100 : 50); // fast to write; PNG quality is compression
+            QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+        }
+        const auto inspected = inspectImage(file);
+        if (const QString *error = std::get_if<QString>(&inspected))
+            QFAIL(qPrintable(*error));
+        QCOMPARE(std::get<ImageFacts>(inspected).size, size);
+        QCOMPARE(std::get<ImageFacts>(inspected).deep, deep);
+        QFile::remove(file);
+    }
+
+    void aDecompressionBombIsRefusedUndecoded()
+    {
+        const QString file = path(QStringLiteral("bomb.png"));
+        const QByteArray bomb = pngBomb(60000, 60000);
+        QVERIFY(bomb.size() < 16 * 1024);
+        QVERIFY(writeFile(file, bomb));
+        const auto size = decodeImageSize(file);
+        const auto image = readImage(file);
+        QVERIFY(std::holds_alternative<QString>(size));
+        QVERIFY(std::holds_alternative<QString>(image));
+        const QString message = std::get<QString>(size);
+        QVERIFY2(message.contains(QStringLiteral("60000 x 60000")), qPrintable(message));
+        QCOMPARE(std::get<QString>(image), message);
+        QVERIFY2(peakMemory() < (qint64(1) << 30), qPrintable(QString::number(peakMemory())));
     }
 
     void refusesWhatIsNotAPicture_data()
@@ -136,10 +233,70 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<QString>(decodeImageSize(cut)));
     }
 
+    void onlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("file") << "file" << false;
+        QTest::newRow("link to a file") << "link" << false;
+        QTest::newRow("folder") << "folder" << true;
+        QTest::newRow("pipe") << "fifo" << true;
+        QTest::newRow("socket") << "socket" << true;
+        QTest::newRow("device") << "device" << true;
+        QTest::newRow("dangling link") << "dangling" << true;
+        QTest::newRow("missing") << "missing" << true;
+    }
+
+    // A pipe named like a picture must be refused, not opened: opening it
+    // for reading waits for a writer that never comes.
+    void onlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("x.png"));
+        const QString picture = dir.filePath(QStringLiteral("picture.dat"));
+        QVERIFY(photoLike(12, 8).save(picture, "png"));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const auto closeSocket = qScopeGuard([socket] { ::close(socket); });
+        if (kind == QStringLiteral("file")) {
+            QVERIFY(QFile::copy(picture, file));
+        } else if (kind == QStringLiteral("link")) {
+            QVERIFY(QFile::link(picture, file));
+        } else if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (kind == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == QStringLiteral("socket")) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(file);
+            QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+            std::copy(name.cbegin(), name.cend(), address.sun_path);
+            QCOMPARE(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        } else if (kind == QStringLiteral("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (kind == QStringLiteral("dangling")) {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.png")), file));
+        }
+
+        const QString reason = refusalReason(file);
+        QCOMPARE(!reason.isEmpty(), refused);
+        const auto decoded = decodeImageSize(file);
+        QCOMPARE(std::holds_alternative<QString>(decoded), refused);
+        if (refused)
+            QCOMPARE(std::get<QString>(decoded), reason);
+        else
+            QCOMPARE(std::get<QSize>(decoded), QSize(12, 8));
+        QCOMPARE(folderImageFiles(dir.path()),
+                 refused ? QStringList() : QStringList{dir.filePath(QStringLiteral("x.png"))});
+    }
+
     void folderWalk()
     {
         QTemporaryDir dir;
-        const QStringList files = {"a.png", ".hidden.png", "B.JPG", "c.txt", "noext", "d.tiff"};
+        const QStringList files = {"img10.png", ".hidden.png", "B.JPG", "c.txt",
+                                   "noext",     "img2.png",    "a.png", "img1.png"};
         for (const QString &name : files) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -149,10 +306,13 @@ private Q_SLOTS:
         QFile inner(dir.filePath(QStringLiteral("sub/inner.png")));
         QVERIFY(inner.open(QIODevice::WriteOnly));
 
+        // As a file manager lists them: by name, numbers as numbers.
         const QStringList found = folderImageFiles(dir.path());
-        QCOMPARE(QSet<QString>(found.cbegin(), found.cend()),
-                 QSet<QString>({dir.filePath("a.png"), dir.filePath(".hidden.png"),
-                                dir.filePath("B.JPG"), dir.filePath("d.tiff")}));
+        QStringList expected;
+        for (const char *name :
+             {".hidden.png", "a.png", "B.JPG", "img1.png", "img2.png", "img10.png"})
+            expected << dir.filePath(QString::fromLatin1(name));
+        QCOMPARE(found, expected);
         // With or without a trailing separator, the same paths.
         QCOMPARE(folderImageFiles(dir.path() + u'/'), found);
         QVERIFY(folderImageFiles(dir.filePath(QStringLiteral("missing"))).isEmpty());

@@ -93,6 +93,8 @@ class TestImageListWindow : public QObject
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }
+    // Pictures are checked beside the event loop; the busy cursor shows it.
+    static void waitForAdding() { QTRY_VERIFY(!QApplication::overrideCursor()); }
     QString status() const { return m_ui->statusText->text(); }
     void selectRows(const QList<int> &rows)
     {
@@ -165,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, selectedAfter);
 
         for (const char *name : {"A", "B", "C", "D", "E"})
-            list().addRow(QString::fromLatin1(name), QSize(1, 1), QIcon());
+            list().addRow(QString::fromLatin1(name), QSize(1, 1));
         selectRows(selected);
         switch (action) {
         case Action::Up:
@@ -200,7 +202,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::KeyboardModifiers, modifiers);
         for (const char *name : {"A", "B", "C", "D", "E"})
-            list().addRow(QString::fromLatin1(name), QSize(1, 1), QIcon());
+            list().addRow(QString::fromLatin1(name), QSize(1, 1));
         selectRows({1, 3});
         QTest::keyClick(&list(), Qt::Key_Delete, modifiers);
         QCOMPARE(order(list()), QStringLiteral("ACE"));
@@ -224,6 +226,7 @@ private Q_SLOTS:
         const QString fake = textFile(QStringLiteral("fake.jpg"), "not a picture");
         m_dialogs.fileAnswers = {{a, noext, fake, a}};
         QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
+        waitForAdding();
 
         QCOMPARE(m_dialogs.fileDialogs.size(), 1);
         QCOMPARE(m_dialogs.fileDialogs.first().filter,
@@ -244,6 +247,7 @@ private Q_SLOTS:
 
         // The menu item does the same; a cancelled dialog adds nothing.
         ui().actionAddFiles->trigger();
+        waitForAdding();
         QCOMPARE(m_dialogs.fileDialogs.size(), 2);
         QCOMPARE(list().rowCount(), 3);
     }
@@ -261,6 +265,7 @@ private Q_SLOTS:
 
         m_dialogs.folderAnswers = {{folderOne, folderTwo, folderThree}};
         QTest::mouseClick(ui().addFolderButton, Qt::LeftButton);
+        waitForAdding();
         QCOMPARE(m_dialogs.folderDialogs.size(), 1);
         const platform::FolderDialogRequest &asked = m_dialogs.folderDialogs.first();
         QCOMPARE(asked.title, QStringLiteral("Select folder:"));
@@ -271,9 +276,11 @@ private Q_SLOTS:
 
         // The next chooser starts where this one ended; cancelling keeps all.
         ui().actionAddFolder->trigger();
+        waitForAdding();
         QCOMPARE(m_dialogs.folderDialogs.size(), 2);
         QCOMPARE(m_dialogs.folderDialogs.last().startFolder, folderOne);
         ui().actionAddFolder->trigger();
+        waitForAdding();
         QCOMPARE(m_dialogs.folderDialogs.last().startFolder, folderOne);
         QCOMPARE(list().rowCount(), 3);
     }
@@ -298,6 +305,7 @@ private Q_SLOTS:
                   QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("gone.png"))),
                   QUrl(QStringLiteral("https://example.org/x.png")),
                   QUrl::fromLocalFile(QFileInfo(inSecond).path()), QUrl::fromLocalFile(longPath)});
+        waitForAdding();
 
         QCOMPARE(list().paths(), QStringList({inFolder, loose, inSecond, longPath}));
         // The fake and the vanished file each get their box; the rest go on.
@@ -307,13 +315,14 @@ private Q_SLOTS:
 
         // Dropped on the list itself, files are added the same way.
         dropUrls(list().viewport(), {QUrl::fromLocalFile(loose)});
+        waitForAdding();
         QCOMPARE(list().rowCount(), 5);
     }
 
     void shellActions()
     {
         for (const char *name : {"/p/A.png", "/p/B.png", "/p/C.png"})
-            list().addRow(QString::fromLatin1(name), QSize(1, 1), QIcon());
+            list().addRow(QString::fromLatin1(name), QSize(1, 1));
         ui().actionOpen->trigger();
         ui().actionOpenFolderLocation->trigger();
         ui().actionProperties->trigger();

@@ -77,6 +77,8 @@ class TestBatchWindow : public QObject
     {
         m_dialogs.fileAnswers = {files};
         QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
+        // Pictures are checked beside the event loop; the busy cursor shows it.
+        QTRY_VERIFY(!QApplication::overrideCursor());
     }
     // Presses "Convert" and waits until the batch is over.
     void convert()

@@ -2,19 +2,29 @@
 #include "pipeline/capturedrunner.h"
 #include "pipeline/conversion.h"
 #include "pipeline/files.h"
+#include "pipeline/privatefolder.h"
 #include "pipeline/toolcommand.h"
 #include "testfiles.h"
 
+#include "imagelist/imagefiles.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pipeline;
 
@@ -37,6 +47,67 @@ int jpegComponents(const QByteArray &jpeg)
 
 const QString Stars = QString(34, QLatin1Char('*'));
 
+bool isNear(const QColor &a, const QColor &b)
+{
+    const int tolerance = 24; // JPEG's colour rounding, twice
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool magick(const QStringList &arguments)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments);
+    return convert.waitForFinished(120000) && convert.exitCode() == 0;
+}
+
+// Makes the picture of the conversion table that the file name names.
+bool makePicture(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    const QString name = QFileInfo(file).fileName();
+    if (name == QStringLiteral("anim.gif"))
+        return magick({"-size", "60x40", "-delay", "10", "xc:red", "xc:blue", "-loop", "0", file});
+    if (name == QStringLiteral("pages.tif"))
+        return magick({"-size", "60x40", "xc:red", "xc:blue", "-depth", "8", file});
+    if (name == QStringLiteral("cmyk.jpg"))
+        return magick({"-size", "60x40", "xc:#E08030", "-colorspace", "CMYK", file});
+    if (name == QStringLiteral("deep.png"))
+        return magick({"-size", "60x40", "gradient:red-blue", "-depth", "16", "png48:" + file});
+    if (name == QStringLiteral("turned.jpg")) {
+        QImage stored(60, 24, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 30; ++x)
+                stored.setPixel(x, y, qRgb(255, 0, 0));
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        return stored.save(&jpeg, "jpeg", 95) &&
+               writeFile(file, withExifOrientation(jpeg.data(), 6));
+    }
+    if (name == QStringLiteral("large.jpg"))
+        return photoLike(7200, 4800).save(file, "jpeg", 80);
+    if (name == QStringLiteral("large16.png")) {
+        QImageWriter writer(file, "png");
+        writer.setQuality(80); // light compression: quick to write
+        return writer.write(photoLike(5000, 4000).convertToFormat(QImage::Format_RGBX64));
+    }
+    return false;
+}
+
 } // namespace
 
 class TestPipeline : public QObject
@@ -49,6 +120,12 @@ class TestPipeline : public QObject
     QString m_input;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QStringList privateFolderEntries() const
+    {
+        return QDir(m_tempFolder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
 
     // A folder whose "gmic" is a shell script standing in for the tool.
     QString standIn(const QString &name, const QByteArray &script)
@@ -238,6 +315,82 @@ private Q_SLOTS:
         QVERIFY(result.convertToFormat(QImage::Format_RGB32) != original);
     }
 
+    // Pictures the tool would misread or Qt's default guard would refuse,
+    // from the list's inspection through the real tool to the stored file.
+    void picturesThroughTheTool_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QSize>("size"); // as viewers show it
+
+        for (const char *extension : {".png", ".jpg", ".bmp"}) {
+            const QString ext = QString::fromLatin1(extension);
+            QTest::addRow("animated GIF %s", extension)
+                << "anim.gif" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("2-page TIFF %s", extension)
+                << "pages.tif" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("CMYK JPEG %s", extension)
+                << "cmyk.jpg" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("EXIF orientation 6 %s", extension)
+                << "turned.jpg" << Effect::Simple << ext << QSize(24, 60);
+            QTest::addRow("16-bit PNG Quadtree %s", extension)
+                << "deep.png" << Effect::Quadtree << ext << QSize(60, 40);
+        }
+        // Past Qt's default guard of 128 MB decoded, both ways: the input
+        // and the result that is re-encoded.
+        QTest::newRow("34 MP JPEG .jpg")
+            << "large.jpg" << Effect::Simple << ".jpg" << QSize(7200, 4800);
+        QTest::newRow("20 MP 16-bit PNG .png")
+            << "large16.png" << Effect::Simple << ".png" << QSize(5000, 4000);
+    }
+
+    void picturesThroughTheTool()
+    {
+        QFETCH(QString, picture);
+        QFETCH(Effect, effect);
+        QFETCH(QString, extension);
+        QFETCH(QSize, size);
+        const QString input = path(QStringLiteral("pictures/") + picture);
+        if (!QFile::exists(input))
+            QVERIFY2(makePicture(input), qPrintable(input));
+
+        const auto listed = imagelist::decodeImageSize(input);
+        if (const QString *error = std::get_if<QString>(&listed))
+            QFAIL(qPrintable(*error));
+        QCOMPARE(std::get<QSize>(listed), size);
+
+        const QString folder = path(QStringLiteral("through/") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(folder));
+        const QString output = folder + QStringLiteral("/result") + extension;
+        CommandLog log;
+        QVERIFY2(convertImage(job(input, output, effect, 5), log), qPrintable(log.text()));
+        // One file under the usual name, nothing left in the private folder.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"result" + extension});
+        QCOMPARE(privateFolderEntries(), QStringList());
+        QVERIFY(!log.text().contains(QStringLiteral("000000")));
+
+        const QImage result(output);
+        QCOMPARE(result.size(), size);
+        QVERIFY(!result.hasAlphaChannel() || isOpaque(result));
+        const QPoint middle(size.width() / 2, size.height() / 2);
+        if (picture.startsWith(QStringLiteral("anim")) ||
+            picture.startsWith(QStringLiteral("pages"))) {
+            QVERIFY(isNear(result.pixelColor(middle), Qt::red)); // the first frame
+        } else if (picture == QStringLiteral("cmyk.jpg")) {
+            const QColor expected = QImage(input).pixelColor(middle);
+            QVERIFY2(isNear(result.pixelColor(middle), expected),
+                     qPrintable(result.pixelColor(middle).name() + u' ' + expected.name()));
+        } else if (picture == QStringLiteral("turned.jpg")) {
+            // Stored with red on the left, blue on the right; upright it
+            // has red on top.
+            QVERIFY(isNear(result.pixelColor(size.width() / 2, 5), Qt::red));
+            QVERIFY(isNear(result.pixelColor(size.width() / 2, size.height() - 5), Qt::blue));
+        } else if (picture == QStringLiteral("deep.png")) {
+            QVERIFY(isOpaque(result));
+        }
+    }
+
     void aPngIsTheToolsFileByteForByte()
     {
         const QString output = path(QStringLiteral("exact.png"));
@@ -289,21 +442,75 @@ private Q_SLOTS:
             QStringList());
     }
 
-    void anExistingOutputIsNeverReplaced()
+    // A name taken after the batch chose it (by a file, a folder or a
+    // dangling link) sends the result to the next free name.
+    void aNameTakenMeanwhileGoesToTheNextFree_data()
     {
-        const QString output = path(QStringLiteral("taken.png"));
-        QVERIFY(writeFile(output, "the user's own file"));
-        CommandLog log;
-        QVERIFY(!convertImage(job(m_input, output), log));
-        QCOMPARE(readFile(output), QByteArray("the user's own file"));
-        // The result stays in the private folder until the next run.
-        QVERIFY(QFile::exists(m_tempFolder + QStringLiteral("/kelpixel.png")));
+        QTest::addColumn<QString>("occupant");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("file, png") << "file"
+                                   << ".png";
+        QTest::newRow("folder, png") << "folder"
+                                     << ".png";
+        QTest::newRow("dangling link, jpg") << "dangling"
+                                            << ".jpg";
+    }
 
-        const QString jpeg = path(QStringLiteral("taken.jpg"));
-        QVERIFY(writeFile(jpeg, "another file"));
-        QVERIFY(!convertImage(job(m_input, jpeg), log));
-        QCOMPARE(readFile(jpeg), QByteArray("another file"));
-        QVERIFY(!QFile::exists(m_tempFolder + QStringLiteral("/kelpixel (2).png")));
+    void aNameTakenMeanwhileGoesToTheNextFree()
+    {
+        QFETCH(QString, occupant);
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("taken") + extension);
+        if (occupant == QStringLiteral("file"))
+            QVERIFY(writeFile(output, "the user's own file"));
+        else if (occupant == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(output));
+        else
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), output));
+        CommandLog log;
+        ConversionResult result;
+        QVERIFY2(convertImage(job(m_input, output), log, &result), qPrintable(log.text()));
+        QCOMPARE(result.storedAs, dir.filePath(QStringLiteral("taken (2)") + extension));
+        QCOMPARE(QImage(result.storedAs).size(), QSize(97, 61));
+        if (occupant == QStringLiteral("file"))
+            QCOMPARE(readFile(output), QByteArray("the user's own file"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
+        QCOMPARE(privateFolderEntries(), QStringList());
+    }
+
+    // Frame files of a tool that read several frames, and a result that
+    // could not be stored, go at once.
+    void nothingOfARunStaysBehind()
+    {
+        ConversionJob frames = job(m_input, path(QStringLiteral("frames.png")));
+        frames.toolFolder = standIn(QStringLiteral("frames"),
+                                    "base=\"${5%.png}\"; echo x > \"${base}_000000.png\"; "
+                                    "echo x > \"${base}_000001.png\"\n");
+        CommandLog log;
+        QVERIFY(!convertImage(frames, log));
+        QCOMPARE(privateFolderEntries(), QStringList());
+
+        ConversionJob broken = job(m_input, path(QStringLiteral("broken.jpg")));
+        broken.toolFolder = standIn(QStringLiteral("broken"), "echo 'no picture' > \"$5\"\n");
+        QVERIFY(!convertImage(broken, log));
+        QVERIFY(!QFile::exists(broken.output));
+        QCOMPARE(privateFolderEntries(), QStringList());
+    }
+
+    void aDecompressionBombNeverReachesTheTool()
+    {
+        const QString bomb = path(QStringLiteral("bomb.png"));
+        QVERIFY(writeFile(bomb, pngBomb(60000, 60000)));
+        ConversionJob watched = job(bomb, path(QStringLiteral("bomb out.png")));
+        watched.toolFolder =
+            standIn(QStringLiteral("watched"), "touch \"$(dirname \"$0\")/ran\"\n");
+        CommandLog log;
+        QVERIFY(!convertImage(watched, log));
+        QVERIFY2(log.text().contains(QStringLiteral("60000 x 60000")), qPrintable(log.text()));
+        QVERIFY(!QFile::exists(watched.toolFolder + QStringLiteral("/ran")));
+        QVERIFY(!QFile::exists(watched.output));
+        QVERIFY(peakMemory() < (qint64(1) << 30));
     }
 
     void placingFiles()
@@ -335,7 +542,8 @@ private Q_SLOTS:
 
     void uniqueNames_data()
     {
-        QTest::addColumn<QStringList>("existing"); // files, or folders when ending in "/"
+        // files; folders when ending in "/", dangling links in "@"
+        QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expected");
 
@@ -357,8 +565,11 @@ private Q_SLOTS:
                                             << "dir.d/file (2)";
         QTest::newRow("hidden file") << QStringList{".profile"} << ".profile"
                                      << " (2).profile";
-        QTest::newRow("folder does not count") << QStringList{"photo.png/"} << "photo.png"
-                                               << "photo.png";
+        // Nothing can be stored where a folder or a link lies.
+        QTest::newRow("folder") << QStringList{"photo.png/"} << "photo.png"
+                                << "photo (2).png";
+        QTest::newRow("dangling link") << QStringList{"photo.png@"} << "photo.png"
+                                       << "photo (2).png";
     }
 
     void uniqueNames()
@@ -370,12 +581,216 @@ private Q_SLOTS:
         for (const QString &name : existing) {
             if (name.endsWith(u'/')) {
                 QVERIFY(QDir(dir.path()).mkpath(name));
+            } else if (name.endsWith(u'@')) {
+                QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")),
+                                    dir.filePath(name.chopped(1))));
             } else {
                 QDir(dir.path()).mkpath(QFileInfo(name).path());
                 QVERIFY(writeFile(dir.filePath(name), "x"));
             }
         }
         QCOMPARE(uniqueFileName(dir.filePath(given)), dir.filePath(expected));
+    }
+
+    void storingUnderAFreeName_data()
+    {
+        QTest::addColumn<QString>("occupant"); // what lies at the wanted name
+        QTest::newRow("nothing") << "";
+        QTest::newRow("file") << "file";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("dangling link") << "dangling";
+    }
+
+    void storingUnderAFreeName()
+    {
+        QFETCH(QString, occupant);
+        QTemporaryDir dir;
+        const QString wanted = dir.filePath(QStringLiteral("name.png"));
+        if (occupant == QStringLiteral("file"))
+            QVERIFY(writeFile(wanted, "the user's own"));
+        else if (occupant == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(wanted));
+        else if (occupant == QStringLiteral("dangling"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.png")), wanted));
+        const QString expected =
+            occupant.isEmpty() ? wanted : dir.filePath(QStringLiteral("name (2).png"));
+
+        const QString source = dir.filePath(QStringLiteral("result"));
+        QVERIFY(writeFile(source, "moved"));
+        QCOMPARE(moveToFreeName(source, wanted), expected);
+        QCOMPARE(readFile(expected), QByteArray("moved"));
+        QVERIFY(!QFile::exists(source));
+
+        const QString written = writeToFreeName("written", wanted);
+        QCOMPARE(written,
+                 dir.filePath(QStringLiteral("name (%1).png").arg(occupant.isEmpty() ? 2 : 3)));
+        QCOMPARE(readFile(written), QByteArray("written"));
+        if (occupant == QStringLiteral("file"))
+            QCOMPARE(readFile(wanted), QByteArray("the user's own"));
+        else if (occupant == QStringLiteral("dangling"))
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone.png"))));
+
+        QCOMPARE(moveToFreeName(dir.filePath(QStringLiteral("missing")), wanted), QString());
+        QCOMPARE(writeToFreeName("x", dir.filePath(QStringLiteral("no folder/name.png"))),
+                 QString());
+    }
+
+    void typedDestinations_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tilde and folder") << "~/out"
+                                          << "/home/u/out";
+        QTest::newRow("tilde alone") << "~"
+                                     << "/home/u";
+        QTest::newRow("relative") << "out"
+                                  << "/home/u/out";
+        QTest::newRow("relative with dots") << "./a/../out/"
+                                            << "/home/u/out";
+        QTest::newRow("absolute") << "/data/out/"
+                                  << "/data/out";
+        QTest::newRow("tilde inside a name") << "/data/~/out"
+                                             << "/data/~/out";
+        QTest::newRow("tilde and a name") << "~out"
+                                          << "/home/u/~out";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void typedDestinations()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QCOMPARE(resolveDestination(typed, QStringLiteral("/home/u")), expected);
+        if (typed == QStringLiteral("~/out"))
+            QCOMPARE(resolveDestination(typed), QDir::homePath() + QStringLiteral("/out"));
+    }
+
+    // Destinations typed as on a desktop land in the home folder, never
+    // beside the program or wherever it was started.
+    void aBatchTakesTypedDestinationsFromHome()
+    {
+        QTemporaryDir home;
+        const QByteArray before = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&before] { qputenv("HOME", before); });
+        const QString startedIn = QDir::currentPath();
+
+        QStringList destinations = {"~/out", "out", "~"};
+        Batch batch;
+        QSignalSpy finished(&batch, &Batch::finished);
+        batch.start(m_toolFolder, m_tempFolder, [&]() -> std::optional<BatchImage> {
+            if (destinations.isEmpty())
+                return std::nullopt;
+            return BatchImage{m_input, destinations.takeFirst(), "PNG", Effect::Simple, 5};
+        });
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(0).toInt(), 3);
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("out/input.png"))));
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("out/input (2).png"))));
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("input.png"))));
+        QVERIFY(!QFileInfo::exists(startedIn + QStringLiteral("/~")));
+        QVERIFY(!QFileInfo::exists(startedIn + QStringLiteral("/out")));
+    }
+
+    void privateFolder()
+    {
+        QTemporaryDir base;
+        QString made;
+        {
+            const PrivateFolder folder(base.path());
+            QVERIFY(folder.isValid());
+            made = folder.path();
+            QCOMPARE(QFileInfo(made).path(), base.path());
+            QVERIFY(QFileInfo(made).fileName().startsWith(QStringLiteral("tessaloom-")));
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0700));
+            QVERIFY(writeFile(made + QStringLiteral("/kelpixel.png"), "left in it"));
+            // A living instance's folder is never taken, also not by itself.
+            QCOMPARE(PrivateFolder::removeLeftovers(base.path()), 0);
+            QVERIFY(QFileInfo(made).isDir());
+        }
+        QVERIFY(!QFileInfo::exists(made));
+        QVERIFY(!PrivateFolder(base.filePath(QStringLiteral("missing"))).isValid());
+    }
+
+    // Folders of instances that ended without cleaning up (killed, power
+    // lost) go at the next start; those of running instances stay.
+    void leftoversOfEndedInstances()
+    {
+        QTemporaryDir base;
+        const auto instance = [&base](pid_t *pid) -> QString {
+            int channel[2];
+            if (::pipe(channel) != 0)
+                return {};
+            *pid = ::fork();
+            if (*pid == 0) {
+                ::close(channel[0]);
+                const PrivateFolder folder(base.path());
+                const QByteArray path = QFile::encodeName(folder.path()) + '\n';
+                if (::write(channel[1], path.constData(), size_t(path.size())) < 0)
+                    ::_exit(1);
+                ::pause(); // until killed
+                ::_exit(0);
+            }
+            ::close(channel[1]);
+            QByteArray path;
+            char c;
+            while (::read(channel[0], &c, 1) == 1 && c != '\n')
+                path += c;
+            ::close(channel[0]);
+            return QFile::decodeName(path);
+        };
+        pid_t killed = 0, running = 0;
+        const QString left = instance(&killed);
+        const QString kept = instance(&running);
+        const auto stopRunning = qScopeGuard([running] {
+            ::kill(running, SIGKILL);
+            ::waitpid(running, nullptr, 0);
+        });
+        QVERIFY(!left.isEmpty() && QFileInfo(left).isDir());
+        QVERIFY(!kept.isEmpty() && QFileInfo(kept).isDir());
+        QVERIFY(writeFile(left + QStringLiteral("/kelpixel.png"), "left behind"));
+        QCOMPARE(::kill(killed, SIGKILL), 0);
+        QCOMPARE(::waitpid(killed, nullptr, 0), killed);
+
+        // Not ours to touch: another program's folder of the same pattern
+        // without our mark, and a plain file.
+        const QString foreign = base.filePath(QStringLiteral("tessaloom-foreign"));
+        QVERIFY(QDir().mkpath(foreign));
+        QVERIFY(writeFile(base.filePath(QStringLiteral("tessaloom-file")), "x"));
+
+        QCOMPARE(PrivateFolder::removeLeftovers(base.path()), 1);
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(QFileInfo(kept).isDir());
+        QVERIFY(QFileInfo(foreign).isDir());
+        QVERIFY(QFileInfo::exists(base.filePath(QStringLiteral("tessaloom-file"))));
+    }
+
+    void aTemporaryFolderTheToolWouldMisread()
+    {
+        QTemporaryDir scratch(QStringLiteral("/tmp/a,b{1}$c \"d\"-XXXXXX"));
+        QVERIFY(scratch.isValid());
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+        const auto restore = qScopeGuard([&before] {
+            if (before.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", before);
+        });
+        QCOMPARE(QDir::tempPath(), scratch.path());
+        QVERIFY(PrivateFolder::defaultBase() != scratch.path());
+
+        const PrivateFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(isPlainForTool(folder.path()));
+        ConversionJob plain = job(m_input, path(QStringLiteral("odd temp.png")));
+        plain.tempFolder = folder.path();
+        CommandLog log;
+        QVERIFY2(convertImage(plain, log), qPrintable(log.text()));
+        QCOMPARE(QImage(plain.output).size(), QSize(97, 61));
     }
 
     void outputPaths_data()

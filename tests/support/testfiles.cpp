@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <sys/resource.h>
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -36,4 +38,62 @@ QImage photoLike(int width, int height, quint32 seed)
 bool writePicture(const QString &path, int width, int height)
 {
     return QDir().mkpath(QFileInfo(path).path()) && photoLike(width, height).save(path, "png");
+}
+
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    // A big-endian TIFF header and one IFD with the Orientation tag (0x0112).
+    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01"
+                    "\x01\x12\0\x03\0\0\0\x01\0\0\0\0"
+                    "\0\0\0\0",
+                    6 + 8 + 2 + 12 + 4);
+    exif[6 + 8 + 2 + 9] = char(orientation);
+    const int length = int(exif.size()) + 2;
+    QByteArray segment("\xFF\xE1");
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    segment += exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+namespace {
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+
+} // namespace
+
+QByteArray pngBomb(int width, int height)
+{
+    QByteArray header = bigEndian(quint32(width)) + bigEndian(quint32(height));
+    header += QByteArray("\x08\x02\0\0\0", 5); // 8-bit RGB, no interlace
+    // qCompress puts the length in front of the zlib stream.
+    const QByteArray rows = qCompress(QByteArray(4 * (1 + 3 * qsizetype(width)), '\0')).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n") + pngChunk("IHDR", header) + pngChunk("IDAT", rows) +
+           pngChunk("IEND", {});
+}
+
+qint64 peakMemory()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? qint64(usage.ru_maxrss) * 1024 : -1;
 }

@@ -18,3 +18,14 @@ QImage photoLike(int width, int height, quint32 seed = 1);
 
 // Saves photoLike() as PNG, whatever the name's extension, making the folder.
 bool writePicture(const QString &path, int width, int height);
+
+// The JPEG with an EXIF block that tags it with the given orientation
+// (1 to 8), as cameras write it; the pixels stay as stored.
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+
+// A PNG whose header promises a width x height RGB picture while its data
+// holds a few rows: tiny on disk, huge once decoded.
+QByteArray pngBomb(int width, int height);
+
+// The peak resident memory of this process so far, in bytes.
+qint64 peakMemory();

@@ -1,0 +1,58 @@
+#include "imageinspector.h"
+
+#include "imagefiles.h"
+
+#include <QtConcurrent>
+
+namespace imagelist {
+
+ImageInspector::ImageInspector(QObject *parent) : QObject(parent) {}
+
+ImageInspector::~ImageInspector()
+{
+    for (const Entry &entry : std::as_const(m_queue)) {
+        entry.watcher->cancel();
+        entry.watcher->waitForFinished();
+    }
+}
+
+void ImageInspector::inspect(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    const bool wasBusy = isBusy();
+    for (const QString &file : files) {
+        auto *watcher = new QFutureWatcher<std::variant<QSize, QString>>(this);
+        // Every finished check hands out what is ready at the front.
+        connect(watcher, &QFutureWatcherBase::finished, this, &ImageInspector::deliver);
+        watcher->setFuture(QtConcurrent::run(decodeImageSize, file));
+        m_queue.append({file, watcher});
+    }
+    if (!wasBusy)
+        Q_EMIT busyChanged(true);
+}
+
+void ImageInspector::deliver()
+{
+    // A slot may open a message box whose event loop lets further checks
+    // finish; those wait for this loop, so the order holds.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    bool handedOut = false;
+    while (!m_queue.isEmpty() && m_queue.first().watcher->isFinished()) {
+        handedOut = true;
+        const Entry entry = m_queue.takeFirst();
+        const std::variant<QSize, QString> result = entry.watcher->result();
+        entry.watcher->deleteLater();
+        if (const QSize *size = std::get_if<QSize>(&result))
+            Q_EMIT accepted(entry.path, *size);
+        else
+            Q_EMIT refused(entry.path, std::get<QString>(result));
+    }
+    m_delivering = false;
+    if (handedOut && m_queue.isEmpty())
+        Q_EMIT busyChanged(false);
+}
+
+} // namespace imagelist

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+namespace imagelist {
+
+// Checks pictures for the list on worker threads, one per core, and hands
+// out the results in the order the pictures were given, so rows and error
+// messages come in that order while the window keeps answering.
+class ImageInspector : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ImageInspector(QObject *parent = nullptr);
+    // Waits for the checks under way; those not begun are dropped.
+    ~ImageInspector() override;
+
+    void inspect(const QStringList &files);
+    bool isBusy() const { return !m_queue.isEmpty(); }
+
+Q_SIGNALS:
+    void accepted(const QString &path, QSize size);
+    void refused(const QString &path, const QString &message);
+    // Work began, or everything given has been handed out.
+    void busyChanged(bool busy);
+
+private:
+    void deliver();
+
+    struct Entry
+    {
+        QString path;
+        QFutureWatcher<std::variant<QSize, QString>> *watcher;
+    };
+    QList<Entry> m_queue;
+    bool m_delivering = false;
+};
+
+} // namespace imagelist

@@ -1,0 +1,76 @@
+#include "toolinput.h"
+
+#include "toolcommand.h"
+
+#include "imagelist/imagefiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+
+namespace pipeline {
+
+namespace {
+
+bool needsCopy(const imagelist::ImageFacts &facts)
+{
+    return facts.severalFrames || facts.oriented || facts.cmyk || facts.deep;
+}
+
+// Writes the picture as the tool should see it; an error message or nothing.
+QString writeCopy(const QString &input, const QString &copy)
+{
+    std::variant<QImage, QString> read = imagelist::readImage(input);
+    if (const QString *error = std::get_if<QString>(&read))
+        return *error;
+    QImage &image = std::get<QImage>(read);
+    image = std::move(image).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                     : QImage::Format_RGB32);
+    QFile::remove(copy);
+    QImageWriter writer(copy, "png");
+    writer.setQuality(80); // the lightest compression: the copy lives for one run
+    if (!writer.write(image)) {
+        QFile::remove(copy);
+        return writer.errorString();
+    }
+    return {};
+}
+
+} // namespace
+
+ToolInput prepareToolInput(const QString &input, const QString &privateFolder)
+{
+    ToolInput prepared;
+    const std::variant<imagelist::ImageFacts, QString> probed = imagelist::probeImage(input);
+    if (const QString *error = std::get_if<QString>(&probed)) {
+        prepared.error = *error;
+        return prepared;
+    }
+    if (needsCopy(std::get<imagelist::ImageFacts>(probed))) {
+        const QString copy = privateFolder + QStringLiteral("/input.png");
+        prepared.error = writeCopy(input, copy);
+        if (prepared.error.isEmpty()) {
+            prepared.path = copy;
+            prepared.made = copy;
+        }
+        return prepared;
+    }
+
+    prepared.path = input;
+    if (isPlainForTool(input))
+        return prepared;
+    QString suffix = QFileInfo(input).suffix().toLower();
+    if (!isPlainForTool(suffix))
+        suffix.clear();
+    const QString alias = privateFolder + QStringLiteral("/input") +
+                          (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    QFile::remove(alias);
+    if (QFile::link(input, alias)) {
+        prepared.path = alias;
+        prepared.made = alias;
+    }
+    return prepared;
+}
+
+} // namespace pipeline

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace pipeline {
+
+// The name under which the tool gets one input:
+// - the path itself when the tool reads it as viewers do;
+// - a link in the private folder when the path holds characters the tool's
+//   command language would misread;
+// - an 8-bit RGB(A) PNG copy in the private folder (first frame, upright,
+//   colours converted) when the tool would misread the picture itself: it
+//   reads every frame of an animation or a multi-page file, ignores the
+//   EXIF orientation, takes a CMYK JPEG's K channel for alpha and gives
+//   16-bit pictures a wrong alpha under Quadtree.
+struct ToolInput
+{
+    QString path;  // what the tool gets; empty when there is nothing to run
+    QString made;  // the link or the copy, for the caller to remove after the run
+    QString error; // why there is nothing to run
+
+    bool isReady() const { return !path.isEmpty(); }
+};
+
+// Makes the input ready for the tool. A picture that no longer reads (changed
+// since it was listed, or too large for the memory at hand) is not handed
+// on: the tool would misread it or drive the machine into swap.
+ToolInput prepareToolInput(const QString &input, const QString &privateFolder);
+
+} // namespace pipeline

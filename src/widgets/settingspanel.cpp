@@ -1,0 +1,84 @@
+#include "settingspanel.h"
+
+#include "ui_settingspanel.h"
+
+#include <QSignalBlocker>
+
+namespace widgets {
+
+SettingsPanel::SettingsPanel(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::SettingsPanel>())
+{
+    m_ui->setupUi(this);
+    connect(m_ui->formatCombo, &QComboBox::activated, this,
+            [this] { Q_EMIT formatChosen(format()); });
+    // Only a real change of the effect counts, not a click on the one chosen.
+    connect(m_ui->simpleEffect, &QRadioButton::toggled, this, &SettingsPanel::effectChanged);
+    connect(m_ui->scaleSlider, &QSlider::valueChanged, this, &SettingsPanel::scaleMoved);
+    connect(m_ui->scaleSpin, &QSpinBox::valueChanged, this, &SettingsPanel::scaleMoved);
+    connect(m_ui->destinationEdit, &QLineEdit::textChanged, this,
+            &SettingsPanel::destinationChanged);
+    connect(m_ui->chooseDestinationButton, &QToolButton::clicked, this,
+            &SettingsPanel::chooseDestinationClicked);
+    connect(m_ui->convertButton, &QPushButton::clicked, this, &SettingsPanel::convertClicked);
+}
+
+SettingsPanel::~SettingsPanel() = default;
+
+QString SettingsPanel::format() const
+{
+    return m_ui->formatCombo->currentText();
+}
+
+void SettingsPanel::setFormat(const QString &format)
+{
+    const int index =
+        m_ui->formatCombo->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_ui->formatCombo->setCurrentIndex(index);
+}
+
+bool SettingsPanel::isSimpleEffect() const
+{
+    return m_ui->simpleEffect->isChecked();
+}
+
+int SettingsPanel::scale() const
+{
+    return m_ui->scaleSlider->value();
+}
+
+void SettingsPanel::setScale(int scale)
+{
+    m_ui->scaleSlider->setValue(scale);
+    m_ui->scaleSpin->setValue(m_ui->scaleSlider->value());
+}
+
+void SettingsPanel::scaleMoved(int scale)
+{
+    // Each control follows the other without reporting the change twice.
+    const QSignalBlocker sliderBlocker(m_ui->scaleSlider);
+    const QSignalBlocker spinBlocker(m_ui->scaleSpin);
+    m_ui->scaleSlider->setValue(scale);
+    m_ui->scaleSpin->setValue(scale);
+    Q_EMIT scaleChanged(scale);
+}
+
+QString SettingsPanel::destination() const
+{
+    return m_ui->destinationEdit->text();
+}
+
+void SettingsPanel::setDestination(const QString &folder)
+{
+    m_ui->destinationEdit->setText(folder);
+}
+
+void SettingsPanel::setConverting(bool converting)
+{
+    const QString caption = converting ? QStringLiteral("Stop") : QStringLiteral("Convert");
+    m_ui->convertButton->setText(caption);
+    m_ui->convertButton->setAccessibleName(caption);
+}
+
+} // namespace widgets

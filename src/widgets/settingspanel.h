@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class SettingsPanel;
+}
+
+namespace widgets {
+
+// The choices of a conversion beside the list: output format, effect,
+// scale (a slider and a number kept together), destination folder, and the
+// button that starts or stops a batch. Signals report the user's changes.
+class SettingsPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPanel(QWidget *parent = nullptr);
+    ~SettingsPanel() override;
+
+    QString format() const;
+    // Selects a format by its exact text; others leave the choice alone.
+    void setFormat(const QString &format);
+    bool isSimpleEffect() const;
+    int scale() const;
+    // Both controls follow and scaleChanged() fires, as for the user.
+    void setScale(int scale);
+    QString destination() const;
+    // destinationChanged() fires, as for the user.
+    void setDestination(const QString &folder);
+    // While a batch runs the button reads "Stop".
+    void setConverting(bool converting);
+
+Q_SIGNALS:
+    void formatChosen(const QString &format);
+    void effectChanged();
+    void scaleChanged(int scale);
+    void destinationChanged(const QString &text);
+    void chooseDestinationClicked();
+    void convertClicked();
+
+private:
+    void scaleMoved(int scale);
+
+    std::unique_ptr<Ui::SettingsPanel> m_ui;
+};
+
+} // namespace widgets
