@@ -48,7 +48,8 @@ QString licensePath(const QString &applicationFolder);
 // The About window: name, version, logo, links and the licence, on a black
 // ground with letters raining down its margins. A double-click on the icon
 // slides the panel away and uncovers a picture; a double-click on the
-// picture brings the panel back. It is modal and deletes itself on closing.
+// picture brings the panel back. It is application-modal and deletes itself
+// on closing, so the opener creates one with `new` each time and calls show().
 class AboutDialog : public QDialog
 {
     Q_OBJECT
