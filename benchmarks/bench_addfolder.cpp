@@ -3,7 +3,8 @@
 //
 //   bench_addfolder [pictures] [rounds]
 
-#include "app/appform.h"
+#include "app/mainwindow.h"
+#include "controls.h"
 #include "recordingseams.h"
 
 #include "benchsupport.h"
@@ -44,7 +45,8 @@ int main(int argc, char *argv[])
     RecordingShell shell;
     const QString appFolder = work.filePath(QStringLiteral("app"));
     QDir().mkpath(appFolder);
-    app::TAppForm form({appFolder, QString(), dialogs, shell});
+    app::MainWindow form({appFolder, QString(), dialogs, shell});
+    const MainWindowControls ui(&form);
 
     std::vector<double> decodeOnly, addFolder;
     for (int round = -1; round < rounds; ++round) { // round -1 warms the caches
@@ -57,11 +59,12 @@ int main(int argc, char *argv[])
         }
         const double decoded = double(timer.nsecsElapsed()) / 1e6;
 
-        form.Clear1Click();
+        ui.actionClear->trigger();
+        dialogs.folderAnswers = {{folder}};
         timer.restart();
-        form.AddFolderFiles(folder);
+        ui.addFolderButton->click();
         const double added = double(timer.nsecsElapsed()) / 1e6;
-        if (form.statusText()->text() != QStringLiteral("%1 files").arg(count))
+        if (ui.statusText->text() != QStringLiteral("%1 files").arg(count))
             std::abort();
         if (round >= 0) {
             decodeOnly.push_back(decoded);

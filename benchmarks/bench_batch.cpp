@@ -3,10 +3,10 @@
 //
 //   bench_batch [pictures] [rounds]
 
-#include "app/appform.h"
+#include "app/mainwindow.h"
+#include "controls.h"
 #include "pipeline/toolcommand.h"
 #include "recordingseams.h"
-#include "ui_appform.h"
 
 #include "benchsupport.h"
 #include "testfiles.h"
@@ -44,9 +44,10 @@ int main(int argc, char *argv[])
 
     RecordingDialogs dialogs;
     RecordingShell shell;
-    app::TAppForm form({appFolder, QString(), dialogs, shell});
-    for (const QString &input : inputs)
-        form.Ekle(input);
+    app::MainWindow form({appFolder, QString(), dialogs, shell});
+    const MainWindowControls ui(&form);
+    dialogs.fileAnswers = {inputs};
+    ui.addFilesButton->click();
 
     std::vector<double> direct, batch;
     for (int round = 0; round < rounds; ++round) {
@@ -66,12 +67,14 @@ int main(int argc, char *argv[])
             direct.push_back(double(timer.nsecsElapsed()) / 1e6);
         };
         const auto runBatch = [&] {
-            form.form()->Edit1->setText(batchOut);
+            ui.destinationEdit->setText(batchOut);
             QElapsedTimer timer;
             timer.start();
-            form.Button1Click();
+            ui.convertButton->click();
+            while (ui.convertButton->text() != QStringLiteral("Convert"))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             batch.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (form.summaryText()->text() != QStringLiteral("%1 converted").arg(count))
+            if (ui.summaryText->text() != QStringLiteral("%1 converted").arg(count))
                 std::abort();
         };
         inTurns(round, runDirect, runBatch);

@@ -81,7 +81,7 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
         QElapsedTimer timer;
         timer.start();
         const bool stored = pipeline::convertImage(
-            {input, output, pipeline::Effect::Simple, 5, toolFolder, tempFolder}, log);
+            {input, output, pipeline::Effect::Simple, 5, toolFolder, tempFolder, {}}, log);
         program.push_back(double(timer.nsecsElapsed()) / 1e6);
         programCpu.push_back(cpuMilliseconds() - cpu);
         if (!stored)

@@ -1,4 +1,4 @@
-#include "app/appform.h"
+#include "app/mainwindow.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/namedmutex.h"
@@ -15,9 +15,9 @@ int main(int argc, char *argv[])
 
     platform::QtDialogs dialogs;
     platform::DesktopShell shell;
-    app::TAppForm form(
+    app::MainWindow form(
         {platform::applicationFolder(), QApplication::applicationFilePath(), dialogs, shell});
-    QObject::connect(&form, &app::TAppForm::terminateRequested, &application, &QApplication::quit,
+    QObject::connect(&form, &app::MainWindow::terminateRequested, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     form.show();
     return QApplication::exec();

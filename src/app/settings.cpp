@@ -41,3 +41,84 @@ std::unique_ptr<platform::IniStore> openSettingsStore(const QString &settingsFol
 }
 
 } // namespace app
+
+namespace app {
+
+namespace {
+
+const QString Section = QStringLiteral("Settings");
+
+} // namespace
+
+WindowSettings::WindowSettings(const QString &folder)
+    : m_folder(folder), m_store(openSettingsStore(folder))
+{
+}
+
+WindowSettings::~WindowSettings() = default;
+
+QString WindowSettings::fileName() const
+{
+    return m_folder + QStringLiteral("settings.ini");
+}
+
+QString WindowSettings::read(const char *key, const QString &fallback) const
+{
+    return m_store ? m_store->readString(Section, QString::fromLatin1(key), fallback) : fallback;
+}
+
+QString WindowSettings::destination() const
+{
+    return read("Destination", {});
+}
+
+QString WindowSettings::format() const
+{
+    return read("Format", QStringLiteral("PNG"));
+}
+
+int WindowSettings::scale() const
+{
+    return m_store ? m_store->readInteger(Section, QStringLiteral("Scale"), 5) : 5;
+}
+
+bool WindowSettings::showPreview() const
+{
+    return read("ShowPreview", {}) == QStringLiteral("ON");
+}
+
+void WindowSettings::setDestination(const QString &destination)
+{
+    store("Destination", destination);
+}
+
+void WindowSettings::setFormat(const QString &format)
+{
+    store("Format", format);
+}
+
+void WindowSettings::setScale(int scale)
+{
+    store("Scale", QString::number(scale));
+}
+
+void WindowSettings::setShowPreview(bool on)
+{
+    store("ShowPreview", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void WindowSettings::store(const char *key, const QString &value)
+{
+    if (!m_store)
+        return; // the program is restarting with the defaults
+    m_store->writeString(Section, QString::fromLatin1(key), value);
+    m_store->updateFile();
+}
+
+void WindowSettings::discard()
+{
+    QFile::remove(fileName());
+    m_store.reset();
+}
+
+} // namespace app

@@ -3,32 +3,109 @@
 #include "capturedrunner.h"
 #include "toolcommand.h"
 
+#include <QFutureWatcher>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace pipeline {
 
 // Everything one conversion needs; the window fills it from its controls
-// at the moment of the call.
+// at the moment the image's turn comes.
 struct ConversionJob
 {
     QString input;
     QString output; // already made unique by the caller
     Effect effect = Effect::Simple;
     int scale = 5;
-    QString toolFolder; // holds the tool "gmic"; the tool's working folder
-    QString tempFolder; // private to this process; the tool writes its result here
+    QString toolFolder;      // holds the tool "gmic"; the tool's working folder
+    QString tempFolder;      // private to this process; the tool writes its result here
+    QStringList environment; // "NAME=value" entries added to the tool's environment
+};
+
+struct ConversionResult
+{
+    bool stored = false;
+    bool stopped = false; // ended by stop() before a result was stored
+    QString failure;      // why nothing was stored, as a user reads it
+};
+
+// What one tool run works with, made before it starts.
+struct PreparedRun
+{
+    ToolCommand command;
+    QString result; // where the tool writes, in the private folder
+    QString alias;  // a link standing for the input, when the tool needs one
 };
 
 // The tool's program file inside its folder.
 QString toolProgram(const QString &toolFolder);
 
-// Runs the tool on one image and stores its result at the output path: as
+// Clears a stale result from the private folder and gives the input a name
+// the tool reads as it stands.
+PreparedRun prepareRun(const ConversionJob &job);
+
+// Judges a finished run and stores its result at the job's output path: as
 // the tool wrote it for ".png", re-encoded for ".jpg", ".jpeg" and ".bmp".
-// Never replaces a file. Reports nothing; true when the output was stored.
-bool convertImage(const ConversionJob &job, CommandLog &log);
+// A run counts only when the tool ended with status 0 and left a whole
+// file; `toolMessage` is its last line of output, the reason given when it
+// failed. Never replaces a file.
+ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
+                             const QString &toolMessage);
+
+// Removes what a stopped run left in the private folder.
+void discardRun(const PreparedRun &run);
 
 // Encodes a picture for a format without transparency: flattened onto
 // white, 8-bit RGB. Empty when the picture cannot be read or encoded.
 QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format);
 
+// True when the file is a PNG whose closing chunk is present: a tool that
+// died while writing leaves a file without one.
+bool isWholePng(const QString &path);
+
+// One image through the tool, beside the event loop: the preparation and
+// the storing run on a worker thread, the tool as a child process. The log
+// holds the record of the run.
+class Conversion : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Conversion(QObject *parent = nullptr);
+    // Ends the tool and waits for a storing step under way.
+    ~Conversion() override;
+
+    void start(const ConversionJob &job);
+    // Ends the run; finished() follows with `stopped` set unless the result
+    // was already being stored, which then completes.
+    void stop();
+    bool isRunning() const { return m_running; }
+    const CommandLog &log() const { return m_log; }
+
+Q_SIGNALS:
+    void finished(const pipeline::ConversionResult &result);
+
+private:
+    void toolFinished();
+    void end(const ConversionResult &result);
+
+    CommandLog m_log;
+    CapturedRun m_run;
+    ConversionJob m_job;
+    PreparedRun m_prepared;
+    QFutureWatcher<PreparedRun> m_preparing;
+    QFutureWatcher<ConversionResult> m_storing;
+    bool m_running = false;
+    bool m_stopping = false;
+};
+
+// One conversion waited for in a local event loop. True when the output was
+// stored; `result` gets the details when given.
+bool convertImage(const ConversionJob &job, CommandLog &log, ConversionResult *result = nullptr);
+
 } // namespace pipeline
+
+Q_DECLARE_METATYPE(pipeline::ConversionResult)

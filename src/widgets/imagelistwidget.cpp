@@ -3,22 +3,15 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyle>
 
 namespace widgets {
 
 namespace {
 
-constexpr int Columns = 3;
-
-void copyRow(const QTreeWidgetItem &from, QTreeWidgetItem &to)
-{
-    for (int column = 0; column < Columns; ++column) {
-        to.setText(column, from.text(column));
-        to.setIcon(column, from.icon(column));
-        to.setToolTip(column, from.toolTip(column));
-        to.setTextAlignment(column, Qt::Alignment(from.textAlignment(column)));
-    }
-}
+// Which batch took the row, and why its image failed.
+constexpr int BatchRole = Qt::UserRole;
+constexpr int FailureRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -69,19 +62,20 @@ int ImageListWidget::currentRow() const
 
 void ImageListWidget::swapRows(int first, int second)
 {
-    QTreeWidgetItem *a = topLevelItem(first);
-    QTreeWidgetItem *b = topLevelItem(second);
-    if (!a || !b)
+    if (!topLevelItem(first) || !topLevelItem(second))
         return;
-    if (a != b) {
-        QTreeWidgetItem scratch;
-        copyRow(*a, scratch);
-        copyRow(*b, *a);
-        copyRow(scratch, *b);
+    if (first != second) {
+        // The items themselves change places, with everything they carry.
+        const int low = qMin(first, second);
+        const int high = qMax(first, second);
+        QTreeWidgetItem *highItem = takeTopLevelItem(high);
+        QTreeWidgetItem *lowItem = takeTopLevelItem(low);
+        insertTopLevelItem(low, highItem);
+        insertTopLevelItem(high, lowItem);
     }
-    a->setSelected(false);
-    b->setSelected(true);
-    scrollToItem(b);
+    topLevelItem(first)->setSelected(false);
+    topLevelItem(second)->setSelected(true);
+    scrollToItem(topLevelItem(second));
 }
 
 void ImageListWidget::moveRow(int from, int to)
@@ -109,6 +103,68 @@ void ImageListWidget::removeSelectedRows()
     for (int row = rowCount() - 1; row >= 0; --row) {
         if (topLevelItem(row)->isSelected())
             delete takeTopLevelItem(row);
+    }
+}
+
+int ImageListWidget::firstRowNotTakenBy(int batch) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (topLevelItem(row)->data(0, BatchRole).toInt() != batch)
+            return row;
+    }
+    return -1;
+}
+
+int ImageListWidget::rowsNotTakenBy(int batch) const
+{
+    int count = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        count += topLevelItem(row)->data(0, BatchRole).toInt() != batch ? 1 : 0;
+    return count;
+}
+
+void ImageListWidget::takeRow(int row, int batch)
+{
+    if (QTreeWidgetItem *item = topLevelItem(row))
+        item->setData(0, BatchRole, batch);
+}
+
+QModelIndex ImageListWidget::rowIndex(int row) const
+{
+    return indexFromItem(topLevelItem(row));
+}
+
+void ImageListWidget::markFailed(const QModelIndex &row, const QString &reason)
+{
+    QTreeWidgetItem *item = itemFromIndex(row);
+    if (!item)
+        return;
+    item->setData(0, FailureRole, reason);
+    for (int column = 0; column < columnCount(); ++column) {
+        item->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
+        item->setToolTip(column, reason);
+    }
+    item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+}
+
+QString ImageListWidget::failure(int row) const
+{
+    const QTreeWidgetItem *item = topLevelItem(row);
+    return item ? item->data(0, FailureRole).toString() : QString();
+}
+
+void ImageListWidget::clearMarks(const std::function<QIcon(const QString &)> &iconFor)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        QTreeWidgetItem *item = topLevelItem(row);
+        if (item->data(0, FailureRole).isNull())
+            continue;
+        item->setData(0, FailureRole, {});
+        for (int column = 0; column < columnCount(); ++column) {
+            item->setData(column, Qt::ForegroundRole, {});
+            item->setToolTip(column, column == 0 ? item->text(0) : QString());
+        }
+        item->setIcon(0, iconFor(item->text(0)));
     }
 }
 
@@ -143,8 +199,10 @@ void ImageListWidget::dropEvent(QDropEvent *event)
 {
     if (isOwnDrag(event)) {
         const QModelIndex target = indexAt(event->position().toPoint());
-        if (target.isValid())
+        if (target.isValid()) {
             dropCurrentRowOn(target.row());
+            Q_EMIT rowsReordered();
+        }
         // The move is done here; the drag source must not delete anything.
         event->setDropAction(Qt::IgnoreAction);
         event->accept();

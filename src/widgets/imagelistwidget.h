@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <functional>
+
 namespace widgets {
 
 // The list of input images: one row per image with its path, width and
@@ -33,10 +35,25 @@ public:
     void dropCurrentRowOn(int target);
     void removeSelectedRows();
 
+    // Rows a batch has taken carry its number; rows added or untouched
+    // since do not. -1 when every row has been taken.
+    int firstRowNotTakenBy(int batch) const;
+    int rowsNotTakenBy(int batch) const;
+    void takeRow(int row, int batch);
+    QModelIndex rowIndex(int row) const;
+
+    // A row whose image failed shows it, with the reason as its tooltip,
+    // until the marks are cleared; `iconFor` gives a row its usual icon back.
+    void markFailed(const QModelIndex &row, const QString &reason);
+    QString failure(int row) const;
+    void clearMarks(const std::function<QIcon(const QString &)> &iconFor);
+
 Q_SIGNALS:
     // Files or folders dragged in from outside the program.
     void filesDropped(const QList<QUrl> &urls);
     void deleteKeyPressed();
+    // The user dragged a row to another place.
+    void rowsReordered();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

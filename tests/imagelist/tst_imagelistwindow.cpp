@@ -1,7 +1,7 @@
-#include "app/appform.h"
+#include "app/mainwindow.h"
+#include "controls.h"
 #include "recordingseams.h"
 #include "testfiles.h"
-#include "ui_appform.h"
 #include "widgets/imagelistwidget.h"
 
 #include <QDir>
@@ -16,7 +16,7 @@
 
 #include <memory>
 
-using app::TAppForm;
+using app::MainWindow;
 
 namespace {
 
@@ -70,10 +70,12 @@ class TestImageListWindow : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     RecordingDialogs m_dialogs;
     RecordingShell m_shell;
-    std::unique_ptr<TAppForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
 
-    Ui::TAppForm &ui() { return *m_form->form(); }
-    widgets::ImageListWidget &list() { return *ui().ListView1; }
+    std::unique_ptr<MainWindowControls> m_ui;
+
+    MainWindowControls &ui() { return *m_ui; }
+    widgets::ImageListWidget &list() { return *ui().imageList; }
 
     QString picture(const QString &relative, QSize size = {8, 6})
     {
@@ -91,7 +93,7 @@ class TestImageListWindow : public QObject
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }
-    QString status() const { return m_form->statusText()->text(); }
+    QString status() const { return m_ui->statusText->text(); }
     void selectRows(const QList<int> &rows)
     {
         list().clearSelection();
@@ -108,12 +110,17 @@ private Q_SLOTS:
         m_dialogs = {};
         m_shell = {};
         QDir().mkpath(m_dir->filePath(QStringLiteral("app")));
-        m_form = std::make_unique<TAppForm>(
+        m_form = std::make_unique<MainWindow>(
             app::AppEnvironment{m_dir->filePath(QStringLiteral("app")),
                                 QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
+        m_ui = std::make_unique<MainWindowControls>(m_form.get());
     }
 
-    void cleanup() { m_form.reset(); }
+    void cleanup()
+    {
+        m_ui.reset();
+        m_form.reset();
+    }
 
     void ordering_data()
     {
@@ -162,16 +169,16 @@ private Q_SLOTS:
         selectRows(selected);
         switch (action) {
         case Action::Up:
-            QTest::mouseClick(ui().ButtonUp, Qt::LeftButton);
+            QTest::mouseClick(ui().moveUpButton, Qt::LeftButton);
             break;
         case Action::Down:
-            QTest::mouseClick(ui().ButtonDown, Qt::LeftButton);
+            QTest::mouseClick(ui().moveDownButton, Qt::LeftButton);
             break;
         case Action::Top:
-            QTest::mouseClick(ui().ButtonTop, Qt::LeftButton);
+            QTest::mouseClick(ui().moveToTopButton, Qt::LeftButton);
             break;
         case Action::Bottom:
-            QTest::mouseClick(ui().ButtonBottom, Qt::LeftButton);
+            QTest::mouseClick(ui().moveToBottomButton, Qt::LeftButton);
             break;
         case Action::Drop:
             list().dropCurrentRowOn(target);
@@ -200,14 +207,14 @@ private Q_SLOTS:
         QCOMPARE(status(), QStringLiteral("3 files"));
 
         selectRows({0, 2});
-        ui().Delete1->trigger();
+        ui().actionDeleteSelected->trigger();
         QCOMPARE(order(list()), QStringLiteral("C"));
         QCOMPARE(status(), QStringLiteral("1 file"));
 
-        ui().DeleteAll1->trigger();
+        ui().actionDeleteAll->trigger();
         QCOMPARE(list().rowCount(), 0);
         QCOMPARE(status(), QStringLiteral("0 files"));
-        QVERIFY(ui().Image1->isHidden());
+        QVERIFY(ui().previewPane->isHidden());
     }
 
     void addFilesThroughTheDialog()
@@ -216,7 +223,7 @@ private Q_SLOTS:
         const QString noext = picture(QStringLiteral("noext"), {3, 4});
         const QString fake = textFile(QStringLiteral("fake.jpg"), "not a picture");
         m_dialogs.fileAnswers = {{a, noext, fake, a}};
-        QTest::mouseClick(ui().ToolButton1, Qt::LeftButton);
+        QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
 
         QCOMPARE(m_dialogs.fileDialogs.size(), 1);
         QCOMPARE(m_dialogs.fileDialogs.first().filter,
@@ -236,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(box.icon, platform::MessageIcon::Error);
 
         // The menu item does the same; a cancelled dialog adds nothing.
-        ui().AddFile1->trigger();
+        ui().actionAddFiles->trigger();
         QCOMPARE(m_dialogs.fileDialogs.size(), 2);
         QCOMPARE(list().rowCount(), 3);
     }
@@ -253,7 +260,7 @@ private Q_SLOTS:
         const QString folderThree = QFileInfo(three).path();
 
         m_dialogs.folderAnswers = {{folderOne, folderTwo, folderThree}};
-        QTest::mouseClick(ui().ToolButton2, Qt::LeftButton);
+        QTest::mouseClick(ui().addFolderButton, Qt::LeftButton);
         QCOMPARE(m_dialogs.folderDialogs.size(), 1);
         const platform::FolderDialogRequest &asked = m_dialogs.folderDialogs.first();
         QCOMPARE(asked.title, QStringLiteral("Select folder:"));
@@ -261,13 +268,13 @@ private Q_SLOTS:
         QVERIFY(asked.multiple);
         QVERIFY(asked.startFolder.isEmpty());
         QCOMPARE(list().paths(), QStringList({one, two, three}));
-        QCOMPARE(m_form->LastFolder(), folderOne);
 
         // The next chooser starts where this one ended; cancelling keeps all.
-        ui().AddFolder1->trigger();
+        ui().actionAddFolder->trigger();
         QCOMPARE(m_dialogs.folderDialogs.size(), 2);
         QCOMPARE(m_dialogs.folderDialogs.last().startFolder, folderOne);
-        QCOMPARE(m_form->LastFolder(), folderOne);
+        ui().actionAddFolder->trigger();
+        QCOMPARE(m_dialogs.folderDialogs.last().startFolder, folderOne);
         QCOMPARE(list().rowCount(), 3);
     }
 
@@ -307,15 +314,15 @@ private Q_SLOTS:
     {
         for (const char *name : {"/p/A.png", "/p/B.png", "/p/C.png"})
             list().addRow(QString::fromLatin1(name), QSize(1, 1), QIcon());
-        ui().Open1->trigger();
-        ui().OpenFolderLocation1->trigger();
-        ui().Properties1->trigger();
+        ui().actionOpen->trigger();
+        ui().actionOpenFolderLocation->trigger();
+        ui().actionProperties->trigger();
         QVERIFY(m_shell.calls.isEmpty()); // nothing selected
 
         selectRows({2, 1});
-        ui().Open1->trigger();
-        ui().OpenFolderLocation1->trigger();
-        ui().Properties1->trigger();
+        ui().actionOpen->trigger();
+        ui().actionOpenFolderLocation->trigger();
+        ui().actionProperties->trigger();
         QCOMPARE(m_shell.calls, QStringList({"openFile /p/B.png", "showInFileManager /p/B.png",
                                              "showProperties /p/B.png"}));
         QVERIFY(m_dialogs.messages.isEmpty());
@@ -323,8 +330,8 @@ private Q_SLOTS:
 
     void accessibleListButtons()
     {
-        for (QToolButton *button :
-             {ui().ButtonUp, ui().ButtonDown, ui().ButtonTop, ui().ButtonBottom}) {
+        for (QToolButton *button : {ui().moveUpButton, ui().moveDownButton, ui().moveToTopButton,
+                                    ui().moveToBottomButton}) {
             QCOMPARE(button->accessibleName(), button->toolTip());
             QVERIFY(button->text().isEmpty() ||
                     button->toolButtonStyle() == Qt::ToolButtonIconOnly);

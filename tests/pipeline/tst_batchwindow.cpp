@@ -1,7 +1,7 @@
-#include "app/appform.h"
+#include "app/mainwindow.h"
+#include "controls.h"
 #include "recordingseams.h"
 #include "testfiles.h"
-#include "ui_appform.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
 
@@ -18,9 +18,12 @@
 
 #include <memory>
 
-using app::TAppForm;
+using app::MainWindow;
 
 namespace {
+
+// G'MIC takes its time on a busy machine.
+constexpr int ToolWait = 120000;
 
 QStringList entries(const QString &folder)
 {
@@ -36,14 +39,16 @@ class TestBatchWindow : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     RecordingDialogs m_dialogs;
     RecordingShell m_shell;
-    std::unique_ptr<TAppForm> m_form;
+    std::unique_ptr<MainWindow> m_form;
     QString m_appFolder;
     QString m_runs; // each run of the tool adds a line here
 
-    Ui::TAppForm &ui() { return *m_form->form(); }
+    std::unique_ptr<MainWindowControls> m_ui;
+
+    MainWindowControls &ui() { return *m_ui; }
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
     int toolRuns() const { return int(readFile(m_runs).count('\n')); }
-    QString status() const { return m_form->statusText()->text(); }
+    QString status() const { return m_ui->statusText->text(); }
 
     QString picture(const QString &relative, QSize size = {48, 36})
     {
@@ -67,14 +72,21 @@ class TestBatchWindow : public QObject
     }
     void installRealTool() { installTool("exec '" GMIC_EXECUTABLE "' \"$@\"\n"); }
 
+    // Adds files through "Add Files" and its dialog.
     void add(const QStringList &files)
     {
-        for (const QString &file : files)
-            m_form->Ekle(file);
+        m_dialogs.fileAnswers = {files};
+        QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
+    }
+    // Presses "Convert" and waits until the batch is over.
+    void convert()
+    {
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
     }
     void clickRow(int row)
     {
-        widgets::ImageListWidget &list = *ui().ListView1;
+        widgets::ImageListWidget &list = *ui().imageList;
         const QRect cell = list.visualItemRect(list.topLevelItem(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -91,14 +103,19 @@ private Q_SLOTS:
         m_runs = path(QStringLiteral("runs.txt"));
         QDir().mkpath(m_appFolder);
         installRealTool();
-        m_form = std::make_unique<TAppForm>(
+        m_form = std::make_unique<MainWindow>(
             app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
+        m_ui = std::make_unique<MainWindowControls>(m_form.get());
         m_form->resize(700, 600);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
 
-    void cleanup() { m_form.reset(); }
+    void cleanup()
+    {
+        m_ui.reset();
+        m_form.reset();
+    }
 
     void convertsTheListInOrder_data()
     {
@@ -115,17 +132,17 @@ private Q_SLOTS:
         const QString third = picture(QStringLiteral("two/other.png"));
         add({first, second, third});
         const QString out = path(QStringLiteral("new/out folder"));
-        ui().Edit1->setText(out + trailer);
+        ui().destinationEdit->setText(out + trailer);
 
-        QTest::mouseClick(ui().Button1, Qt::LeftButton);
+        convert();
         QCOMPARE(entries(out), QStringList({"other.png", "photo (2).png", "photo.png"}));
         QCOMPARE(QImage(out + QStringLiteral("/photo.png")).size(), QSize(48, 36));
         QCOMPARE(QImage(out + QStringLiteral("/photo (2).png")).size(), QSize(30, 20));
         QCOMPARE(toolRuns(), 3);
         QCOMPARE(status(), QStringLiteral("Completed"));
-        QCOMPARE(m_form->summaryText()->text(), QStringLiteral("3 converted"));
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
         QCOMPARE(m_shell.calls, QStringList{"beep"});
-        QVERIFY(m_form->progressBar()->isHidden());
+        QVERIFY(ui().batchProgress->isHidden());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(m_dialogs.messages.isEmpty());
     }
@@ -143,30 +160,26 @@ private Q_SLOTS:
         QVERIFY(mine.open(QIODevice::WriteOnly));
         mine.write("the user's own file");
         mine.close();
-        ui().Edit1->setText(out);
-        ui().ComboBox1->setCurrentIndex(1); // JPG
+        ui().destinationEdit->setText(out);
+        ui().formatCombo->setCurrentIndex(1); // JPG
 
-        QTest::mouseClick(ui().Button1, Qt::LeftButton);
+        convert();
         QCOMPARE(entries(out), QStringList({"photo (2).jpg", "photo (3).jpg", "photo.jpg"}));
         QCOMPARE(readFile(out + QStringLiteral("/photo.jpg")), QByteArray("the user's own file"));
         QVERIFY(readFile(out + QStringLiteral("/photo (2).jpg")).startsWith("\xFF\xD8\xFF"));
         QCOMPARE(status(), QStringLiteral("Completed"));
-        QCOMPARE(m_form->summaryText()->text(), QStringLiteral("2 converted, 1 failed"));
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted, 1 failed"));
     }
 
     void anEmptyList()
     {
         const QString out = path(QStringLiteral("out"));
-        ui().Edit1->setText(out);
-        bool busy = false;
+        ui().destinationEdit->setText(out);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
         // The pending events run with the busy cursor up.
-        QTimer::singleShot(0, this, [&] {
-            busy = QApplication::overrideCursor() &&
-                   QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        });
-        m_form->Button1Click();
-        QVERIFY(busy);
-        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(QApplication::overrideCursor() &&
+                QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::overrideCursor(), ToolWait);
         QCOMPARE(status(), QStringLiteral("Completed"));
         QCOMPARE(m_shell.calls, QStringList{"beep"});
         QCOMPARE(toolRuns(), 0);
@@ -193,9 +206,9 @@ private Q_SLOTS:
         if (!toolThere)
             QVERIFY(QFile::remove(tool));
         add({picture(QStringLiteral("in/photo.png"))});
-        ui().Edit1->setText(destination.isEmpty() ? QString() : path(destination));
-        ui().TrackBar1->setValue(0);
-        m_form->Button1Click();
+        ui().destinationEdit->setText(destination.isEmpty() ? QString() : path(destination));
+        ui().scaleSlider->setValue(0);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
 
         QCOMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(m_dialogs.messages[0].text, message.replace(QStringLiteral("%1"), tool));
@@ -204,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(toolRuns(), 0);
         QCOMPARE(status(), QStringLiteral("1 file"));
         QVERIFY(m_shell.calls.isEmpty());
-        QCOMPARE(ui().TrackBar1->value(), 0);
+        QCOMPARE(ui().scaleSlider->value(), 0);
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -215,24 +228,21 @@ private Q_SLOTS:
         const QString c = picture(QStringLiteral("in/c.png"));
         add({a, b, c});
         const QString out = path(QStringLiteral("out"));
-        ui().Edit1->setText(out);
-        ui().TrackBar1->setValue(0);
-        // Queued during the first image: the user deletes the last two rows.
-        QTimer::singleShot(0, this, [&] {
-            QTimer::singleShot(0, this, [&] {
-                ui().ListView1->clearSelection();
-                ui().ListView1->topLevelItem(1)->setSelected(true);
-                ui().ListView1->topLevelItem(2)->setSelected(true);
-                m_form->Delete1Click();
-            });
-        });
-        m_form->Button1Click();
+        ui().destinationEdit->setText(out);
+        ui().scaleSlider->setValue(0);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        // During the first image the user deletes the last two rows.
+        ui().imageList->clearSelection();
+        ui().imageList->topLevelItem(1)->setSelected(true);
+        ui().imageList->topLevelItem(2)->setSelected(true);
+        ui().actionDeleteSelected->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
         QCOMPARE(entries(out), QStringList{"a.png"});
         // A scale of 0 became 1 before the batch, through the track bar.
-        QCOMPARE(ui().TrackBar1->value(), 1);
-        QCOMPARE(ui().SpinEdit1->value(), 1);
-        QVERIFY(ui().MemoCMD->toPlainText().contains(QStringLiteral(" pixelize 1 -o ")));
-        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        QCOMPARE(ui().scaleSlider->value(), 1);
+        QCOMPARE(ui().scaleSpin->value(), 1);
+        QVERIFY(ui().commandLog->toPlainText().contains(QStringLiteral(" pixelize 1 -o ")));
+        QVERIFY(readFile(m_form->settingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Scale=1\r\n"));
     }
 
@@ -241,45 +251,47 @@ private Q_SLOTS:
         const QString a = picture(QStringLiteral("in/a.png"), {64, 48});
         const QString b = picture(QStringLiteral("in/b.png"), {20, 30});
         add({a, b});
-        QVERIFY(ui().Image1->isHidden());
+        QVERIFY(ui().previewPane->isHidden());
 
         // Off: clicks and changes start no run.
         clickRow(0);
-        ui().RadioButton2->click();
-        ui().TrackBar1->setValue(7);
+        ui().quadtreeEffect->click();
+        ui().scaleSlider->setValue(7);
         QCOMPARE(toolRuns(), 0);
-        QVERIFY(ui().Image1->isHidden());
+        QVERIFY(ui().previewPane->isHidden());
 
         // Switching it on with a row selected previews at once.
-        ui().ShowPreview1->trigger();
+        ui().actionShowPreview->trigger();
+        QVERIFY(ui().previewPane->isVisible());
+        QCOMPARE(status(), QStringLiteral("Generating Preview Image..."));
+        QTRY_COMPARE_WITH_TIMEOUT(ui().previewPane->image().size(), QSize(64, 48), ToolWait);
         QCOMPARE(toolRuns(), 1);
-        QVERIFY(ui().Image1->isVisible());
-        QCOMPARE(ui().Image1->image().size(), QSize(64, 48));
         QCOMPARE(status(), QString());
-        QVERIFY(ui().MemoCMD->toPlainText().contains(QStringLiteral(" fx_quadtree 0,250,")));
-        const QStringList left = QDir(m_form->SettingsFolder()).entryList({"temp*"});
+        QVERIFY(ui().commandLog->toPlainText().contains(QStringLiteral(" fx_quadtree 0,250,")));
+        const QStringList left = QDir(m_form->settingsFolder()).entryList({"temp*"});
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
 
         clickRow(1);
+        QTRY_COMPARE_WITH_TIMEOUT(ui().previewPane->image().size(), QSize(20, 30), ToolWait);
         QCOMPARE(toolRuns(), 2);
-        QCOMPARE(ui().Image1->image().size(), QSize(20, 30));
 
         // Moving the selection with the keyboard does not preview.
-        ui().ListView1->setFocus();
-        QTest::keyClick(ui().ListView1, Qt::Key_Up);
+        ui().imageList->setFocus();
+        QTest::keyClick(ui().imageList, Qt::Key_Up);
         QCOMPARE(toolRuns(), 2);
 
         // One step of the track bar: one run, one stored value.
-        QTest::keyClick(ui().TrackBar1, Qt::Key_Right);
+        QTest::keyClick(ui().scaleSlider, Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString(), ToolWait);
         QCOMPARE(toolRuns(), 3);
-        QCOMPARE(ui().SpinEdit1->value(), 8);
-        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        QCOMPARE(ui().scaleSpin->value(), 8);
+        QVERIFY(readFile(m_form->settingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Scale=8\r\n"));
 
         // Off again hides the pane and stores the choice.
-        ui().ShowPreview1->trigger();
-        QVERIFY(ui().Image1->isHidden());
-        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        ui().actionShowPreview->trigger();
+        QVERIFY(ui().previewPane->isHidden());
+        QVERIFY(readFile(m_form->settingsFolder() + QStringLiteral("settings.ini"))
                     .contains("ShowPreview=OFF\r\n"));
     }
 
@@ -287,27 +299,27 @@ private Q_SLOTS:
     {
         const QString a = picture(QStringLiteral("in/a.png"), {64, 48});
         add({a});
-        const QString stale = m_form->SettingsFolder() + QStringLiteral("temp.png");
-        QFile staleFile(stale);
-        QVERIFY(staleFile.open(QIODevice::WriteOnly));
-        staleFile.write("stale");
-        staleFile.close();
+        // The preview never touches a file of the user's beside the program.
+        const QString mine = m_form->settingsFolder() + QStringLiteral("temp.png");
+        QVERIFY(writeFile(mine, "the user's own file"));
 
-        ui().ShowPreview1->trigger();
+        ui().actionShowPreview->trigger();
         clickRow(0);
-        QCOMPARE(ui().Image1->image().size(), QSize(64, 48));
-        QVERIFY(!QFile::exists(stale));
+        QTRY_COMPARE_WITH_TIMEOUT(ui().previewPane->image().size(), QSize(64, 48), ToolWait);
+        QCOMPARE(readFile(mine), QByteArray("the user's own file"));
 
-        installTool("exit 1\n");
-        ui().RadioButton2->click();
+        installTool("echo 'cannot do this' >&2; exit 1\n");
+        ui().quadtreeEffect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("No preview: cannot do this"), ToolWait);
         QCOMPARE(toolRuns(), 2);
-        QCOMPARE(status(), QString());
-        QVERIFY(ui().Image1->isVisible());
-        QCOMPARE(ui().Image1->image().size(), QSize(64, 48));
+        QVERIFY(ui().previewPane->isVisible());
+        QCOMPARE(ui().previewPane->image().size(), QSize(64, 48));
 
         // A listed file that has gone produces nothing, not even the text.
         QFile::remove(a);
-        m_form->PreviewGoster();
+        ui().statusText->clear();
+        clickRow(0);
+        QCOMPARE(status(), QString());
         QCOMPARE(toolRuns(), 2);
     }
 
@@ -315,21 +327,19 @@ private Q_SLOTS:
     {
         const QString chosen = path(QStringLiteral("chosen"));
         m_dialogs.folderAnswers = {{chosen}};
-        QTest::mouseClick(ui().Button3, Qt::LeftButton);
+        QTest::mouseClick(ui().chooseDestinationButton, Qt::LeftButton);
         QCOMPARE(m_dialogs.folderDialogs.size(), 1);
         QVERIFY(!m_dialogs.folderDialogs[0].multiple);
-        QCOMPARE(ui().Edit1->text(), chosen);
-        QCOMPARE(m_form->LastFolder(), chosen);
-        QVERIFY(readFile(m_form->SettingsFolder() + QStringLiteral("settings.ini"))
+        QCOMPARE(ui().destinationEdit->text(), chosen);
+        QVERIFY(readFile(m_form->settingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Destination=" + chosen.toUtf8() + "\r\n"));
 
         // A blank pick changes nothing; the next chooser starts at the last.
-        m_form->AddMyFolder(QStringLiteral("   "));
-        QCOMPARE(ui().Edit1->text(), chosen);
-        m_dialogs.folderAnswers = {};
-        QTest::mouseClick(ui().Button3, Qt::LeftButton);
+        QTest::mouseClick(ui().chooseDestinationButton, Qt::LeftButton);
         QCOMPARE(m_dialogs.folderDialogs[1].startFolder, chosen);
-        QCOMPARE(ui().Edit1->text(), chosen);
+        m_dialogs.folderAnswers = {{QStringLiteral("   ")}};
+        QTest::mouseClick(ui().chooseDestinationButton, Qt::LeftButton);
+        QCOMPARE(ui().destinationEdit->text(), chosen);
     }
 };
 

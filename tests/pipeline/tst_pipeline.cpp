@@ -64,7 +64,7 @@ class TestPipeline : public QObject
     ConversionJob job(const QString &input, const QString &output, Effect effect = Effect::Simple,
                       int scale = 5) const
     {
-        return {input, output, effect, scale, m_toolFolder, m_tempFolder};
+        return {input, output, effect, scale, m_toolFolder, m_tempFolder, {}};
     }
 
 private Q_SLOTS:
@@ -138,8 +138,8 @@ private Q_SLOTS:
         const QString folder = standIn(QString::fromLatin1(QTest::currentDataTag()), script);
         CommandLog log;
         log.addLine(QStringLiteral("the command"));
-        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
-                           folder, log);
+        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"), folder,
+                    log);
         QCOMPARE(log.text(), "the command\nCommencing processing...\n" + output + closing +
                                  "Processing completed successfully.\n" + Stars + "\n\n");
     }
@@ -152,8 +152,8 @@ private Q_SLOTS:
                                               "echo \"line $i of a long and chatty tool run\"; "
                                               "i=$((i+1)); done\n");
         CommandLog log;
-        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
-                           folder, log);
+        runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"), folder,
+                    log);
         QString expected = QStringLiteral("Commencing processing...\n");
         for (int i = 0; i < 3000; ++i)
             expected += QStringLiteral("line %1 of a long and chatty tool run\n").arg(i);

@@ -1,9 +1,9 @@
-#include "app/appform.h"
+#include "app/mainwindow.h"
+#include "controls.h"
 #include "platform/files.h"
 #include "platform/inistore.h"
 #include "recordingseams.h"
 #include "testfiles.h"
-#include "ui_appform.h"
 #include "web/siteaddress.h"
 
 #include <QAccessible>
@@ -18,9 +18,12 @@
 
 #include <memory>
 
-using app::TAppForm;
+using app::MainWindow;
 
 namespace {
+
+// G'MIC takes its time on a busy machine.
+constexpr int ToolWait = 120000;
 
 // Names and descriptions of everything below an accessible object.
 void collectAccessible(QAccessibleInterface *node, QStringList &out)
@@ -39,7 +42,7 @@ QByteArray settingsFile(const QByteArray &lines)
 
 } // namespace
 
-class TestAppForm : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -47,9 +50,9 @@ class TestAppForm : public QObject
     RecordingDialogs m_dialogs;
     RecordingShell m_shell;
 
-    std::unique_ptr<TAppForm> makeForm(const QString &executable = QStringLiteral(TESSALOOM_EXE))
+    std::unique_ptr<MainWindow> makeForm(const QString &executable = QStringLiteral(TESSALOOM_EXE))
     {
-        return std::make_unique<TAppForm>(
+        return std::make_unique<MainWindow>(
             app::AppEnvironment{m_appFolder->path(), executable, m_dialogs, m_shell});
     }
     QString settingsPath() const { return m_appFolder->filePath(QStringLiteral("settings.ini")); }
@@ -68,23 +71,23 @@ private Q_SLOTS:
     void firstStart()
     {
         const auto form = makeForm();
-        const Ui::TAppForm &ui = *form->form();
+        const MainWindowControls ui(form.get());
         QCOMPARE(form->windowTitle(), QStringLiteral("KELDARO - Tessaloom"));
-        QCOMPARE(form->SettingsFolder(), m_appFolder->path() + u'/');
+        QCOMPARE(form->settingsFolder(), m_appFolder->path() + u'/');
         QCOMPARE(readFile(settingsPath()),
                  settingsFile("Destination=" + desktop() + "\r\nScale=5\r\n"));
-        QCOMPARE(ui.Edit1->text(), platform::desktopFolder());
-        QCOMPARE(ui.TrackBar1->value(), 5);
-        QCOMPARE(ui.SpinEdit1->value(), 5);
-        QCOMPARE(ui.ComboBox1->currentText(), QStringLiteral("PNG"));
-        QVERIFY(ui.RadioButton1->isChecked());
-        QVERIFY(!ui.ShowPreview1->isChecked());
-        QVERIFY(ui.UpdateNotifications1->isChecked());
-        QVERIFY(!ui.UpdateNotifications1->isEnabled());
-        QCOMPARE(form->statusText()->text(), QStringLiteral("0 files"));
-        QCOMPARE(ui.ListView1->topLevelItemCount(), 0);
-        QVERIFY(ui.Image1->isHidden());
-        QVERIFY(ui.MemoCMD->isHidden());
+        QCOMPARE(ui.destinationEdit->text(), platform::desktopFolder());
+        QCOMPARE(ui.scaleSlider->value(), 5);
+        QCOMPARE(ui.scaleSpin->value(), 5);
+        QCOMPARE(ui.formatCombo->currentText(), QStringLiteral("PNG"));
+        QVERIFY(ui.simpleEffect->isChecked());
+        QVERIFY(!ui.actionShowPreview->isChecked());
+        QVERIFY(ui.actionUpdateNotifications->isChecked());
+        QVERIFY(!ui.actionUpdateNotifications->isEnabled());
+        QCOMPARE(ui.statusText->text(), QStringLiteral("0 files"));
+        QCOMPARE(ui.imageList->topLevelItemCount(), 0);
+        QVERIFY(ui.previewPane->isHidden());
+        QVERIFY(ui.commandLog->isHidden());
         QVERIFY(form->acceptDrops());
         QVERIFY(m_dialogs.messages.isEmpty());
         QVERIFY(m_shell.calls.isEmpty());
@@ -119,16 +122,13 @@ private Q_SLOTS:
                 result << (action->isSeparator() ? QStringLiteral("-") : action->text());
             return result;
         };
-        QCOMPARE(texts("File1"),
+        QCOMPARE(texts("fileMenu"),
                  QStringList({"Clear", "-", "Add Files...", "Add Folder...", "-", "Exit"}));
-        QCOMPARE(texts("Settings1"), QStringList({"Show Preview", "-", "Reset to Defaults..."}));
-        QCOMPARE(texts("Help1"), QStringList({"Online Help", "-", "Update Notifications", "-",
-                                              "Send Feedback...", "About..."}));
-        QCOMPARE(texts("PopupMenu1"), QStringList({"Open", "Open Folder Location...", "Properties",
-                                                   "-", "Delete Selected", "Delete All"}));
-        const QTimer *timer = form->findChild<QTimer *>(QStringLiteral("TimerChecker"));
-        QVERIFY(timer && timer->isActive());
-        QCOMPARE(timer->interval(), 1000);
+        QCOMPARE(texts("settingsMenu"), QStringList({"Show Preview", "-", "Reset to Defaults..."}));
+        QCOMPARE(texts("helpMenu"), QStringList({"Online Help", "-", "Update Notifications", "-",
+                                                 "Send Feedback...", "About..."}));
+        QCOMPARE(texts("listMenu"), QStringList({"Open", "Open Folder Location...", "Properties",
+                                                 "-", "Delete Selected", "Delete All"}));
     }
 
     void restoresStoredChoices_data()
@@ -166,11 +166,11 @@ private Q_SLOTS:
 
         QVERIFY(writeFile(settingsPath(), settingsFile(stored + "\r\n")));
         const auto form = makeForm();
-        const Ui::TAppForm &ui = *form->form();
-        QCOMPARE(ui.TrackBar1->value(), scale);
-        QCOMPARE(ui.SpinEdit1->value(), scale);
-        QCOMPARE(ui.ComboBox1->currentText(), format);
-        QCOMPARE(ui.ShowPreview1->isChecked(), preview);
+        const MainWindowControls ui(form.get());
+        QCOMPARE(ui.scaleSlider->value(), scale);
+        QCOMPARE(ui.scaleSpin->value(), scale);
+        QCOMPARE(ui.formatCombo->currentText(), format);
+        QCOMPARE(ui.actionShowPreview->isChecked(), preview);
         written.replace("%D", desktop());
         QCOMPARE(readFile(settingsPath()), settingsFile(written));
     }
@@ -179,7 +179,8 @@ private Q_SLOTS:
     {
         QVERIFY(writeFile(settingsPath(), settingsFile("Format=JPG\r\nDestination=/\xFF\r\n")));
         const auto form = makeForm();
-        QCOMPARE(form->form()->ComboBox1->currentText(), QStringLiteral("PNG"));
+        const MainWindowControls ui(form.get());
+        QCOMPARE(ui.formatCombo->currentText(), QStringLiteral("PNG"));
         QCOMPARE(readFile(settingsPath()),
                  settingsFile("Destination=" + desktop() + "\r\nScale=5\r\n"));
         QVERIFY(m_dialogs.messages.isEmpty());
@@ -188,43 +189,44 @@ private Q_SLOTS:
     void userChangesAreStoredAtOnce()
     {
         const auto form = makeForm();
-        Ui::TAppForm &ui = *form->form();
+        MainWindowControls ui(form.get());
 
-        ui.Edit1->clear();
-        QTest::keyClicks(ui.Edit1, QStringLiteral("/tmp/x"));
+        ui.destinationEdit->clear();
+        QTest::keyClicks(ui.destinationEdit, QStringLiteral("/tmp/x"));
         QVERIFY(readFile(settingsPath()).contains("Destination=/tmp/x\r\n"));
 
-        ui.ComboBox1->setCurrentIndex(2); // from code: stores nothing
+        ui.formatCombo->setCurrentIndex(2); // from code: stores nothing
         QVERIFY(!readFile(settingsPath()).contains("Format="));
-        Q_EMIT ui.ComboBox1->activated(1);
-        ui.ComboBox1->setCurrentIndex(1);
-        Q_EMIT ui.ComboBox1->activated(1);
+        Q_EMIT ui.formatCombo->activated(1);
+        ui.formatCombo->setCurrentIndex(1);
+        Q_EMIT ui.formatCombo->activated(1);
         QVERIFY(readFile(settingsPath()).contains("Format=JPG\r\n"));
 
-        ui.TrackBar1->setFocus();
-        QTest::keyClick(ui.TrackBar1, Qt::Key_Right);
-        QCOMPARE(ui.SpinEdit1->value(), 6);
+        ui.scaleSlider->setFocus();
+        QTest::keyClick(ui.scaleSlider, Qt::Key_Right);
+        QCOMPARE(ui.scaleSpin->value(), 6);
         QVERIFY(readFile(settingsPath()).contains("Scale=6\r\n"));
 
-        ui.SpinEdit1->setValue(42);
-        QCOMPARE(ui.TrackBar1->value(), 42);
+        ui.scaleSpin->setValue(42);
+        QCOMPARE(ui.scaleSlider->value(), 42);
         QVERIFY(readFile(settingsPath()).contains("Scale=42\r\n"));
 
-        ui.ShowPreview1->trigger();
+        ui.actionShowPreview->trigger();
         QVERIFY(readFile(settingsPath()).contains("ShowPreview=ON\r\n"));
-        ui.ShowPreview1->trigger();
+        ui.actionShowPreview->trigger();
         QVERIFY(readFile(settingsPath()).contains("ShowPreview=OFF\r\n"));
-        QVERIFY(ui.Image1->isHidden());
+        QVERIFY(ui.previewPane->isHidden());
         QVERIFY(m_dialogs.messages.isEmpty());
     }
 
     void aFailedSaveIsShownAndRetried()
     {
         const auto form = makeForm();
+        const MainWindowControls ui(form.get());
         // Something that is not a file now stands where the settings go.
         QVERIFY(QFile::remove(settingsPath()));
         QVERIFY(QDir().mkdir(settingsPath()));
-        form->form()->SpinEdit1->setValue(9);
+        ui.scaleSpin->setValue(9);
         QCOMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
         QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
@@ -232,7 +234,7 @@ private Q_SLOTS:
             m_dialogs.messages.first().text.startsWith(QStringLiteral("System Error.  Code: ")));
 
         QVERIFY(QDir().rmdir(settingsPath()));
-        form->form()->Edit1->setText(QStringLiteral("/dest"));
+        ui.destinationEdit->setText(QStringLiteral("/dest"));
         QCOMPARE(readFile(settingsPath()), settingsFile("Destination=/dest\r\nScale=9\r\n"));
     }
 
@@ -247,10 +249,11 @@ private Q_SLOTS:
     {
         QFETCH(platform::MessageResult, answer);
         const auto form = makeForm();
-        QSignalSpy terminated(form.get(), &TAppForm::terminateRequested);
+        const MainWindowControls ui(form.get());
+        QSignalSpy terminated(form.get(), &MainWindow::terminateRequested);
         const QByteArray before = readFile(settingsPath());
         m_dialogs.messageAnswers = {answer};
-        form->form()->ResettoDefaults1->trigger();
+        ui.actionResetToDefaults->trigger();
 
         QCOMPARE(m_dialogs.messages.size(), 1);
         const platform::MessageRequest &asked = m_dialogs.messages.first();
@@ -272,16 +275,17 @@ private Q_SLOTS:
         QCOMPARE(m_shell.calls, QStringList{"startProgram " TESSALOOM_EXE});
         QCOMPARE(terminated.size(), 1);
         // Nothing more is written: the next start finds no file.
-        form->form()->Edit1->setText(QStringLiteral("/late"));
+        ui.destinationEdit->setText(QStringLiteral("/late"));
         QVERIFY(!QFile::exists(settingsPath()));
     }
 
     void exitEndsTheProgram()
     {
         const auto form = makeForm();
+        const MainWindowControls ui(form.get());
         form->show();
-        QSignalSpy terminated(form.get(), &TAppForm::terminateRequested);
-        form->form()->Exit1->trigger();
+        QSignalSpy terminated(form.get(), &MainWindow::terminateRequested);
+        ui.actionExit->trigger();
         QCOMPARE(terminated.size(), 1);
         QVERIFY(!form->isVisible());
     }
@@ -289,16 +293,17 @@ private Q_SLOTS:
     void onlineHelp()
     {
         const auto form = makeForm();
+        const MainWindowControls ui(form.get());
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         const QString help =
             QStringLiteral("openUrl https://%1/help/tessaloom/").arg(web::siteHost());
 
         // F1 from a control deep in the window, the menu item and the tool button.
-        form->form()->Edit1->setFocus();
-        QTest::keyClick(form->form()->Edit1, Qt::Key_F1);
-        form->form()->Help2->trigger();
-        QTest::mouseClick(form->form()->ToolButton6, Qt::LeftButton);
+        ui.destinationEdit->setFocus();
+        QTest::keyClick(ui.destinationEdit, Qt::Key_F1);
+        ui.actionOnlineHelp->trigger();
+        QTest::mouseClick(ui.helpButton, Qt::LeftButton);
         QCOMPARE(m_shell.calls, QStringList({help, help, help}));
     }
 
@@ -334,24 +339,29 @@ private Q_SLOTS:
         QVERIFY(picture.save(input));
 
         const auto form = makeForm();
-        Ui::TAppForm &ui = *form->form();
-        ui.RadioButton2->setChecked(true);
-        ui.TrackBar1->setValue(0);
-        const QString output = form->FindFilenameThatDoesNotExist(input);
-        QCOMPARE(output, m_appFolder->filePath(QStringLiteral("in put (2).png")));
-        QVERIFY(form->DosyaOlustur(input, output));
-        QCOMPARE(QImage(output).size(), QSize(40, 30));
-        const QStringList log = ui.MemoCMD->toPlainText().split(u'\n');
+        const MainWindowControls ui(form.get());
+        m_dialogs.fileAnswers = {{input}};
+        QTest::mouseClick(ui.addFilesButton, Qt::LeftButton);
+        ui.destinationEdit->setText(m_appFolder->path());
+        ui.quadtreeEffect->click();
+        QCOMPARE(ui.scaleSlider->value(), 5);
+        QTest::mouseClick(ui.convertButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.summaryText->text(), QStringLiteral("1 converted"), ToolWait);
+        // The name never replaces the input beside it.
+        QCOMPARE(QImage(m_appFolder->filePath(QStringLiteral("in put (2).png"))).size(),
+                 QSize(40, 30));
+        const QStringList log = ui.commandLog->toPlainText().split(u'\n');
         QVERIFY2(log.first().startsWith(QStringLiteral("gmic \"") + input +
-                                        QStringLiteral("\" fx_quadtree 0,-39,0.5,")),
+                                        QStringLiteral("\" fx_quadtree 0,167,0.5,")),
                  qPrintable(log.first()));
         QCOMPARE(log.at(1), QStringLiteral("Commencing processing..."));
 
-        // The controls are read afresh at every call.
-        ui.RadioButton1->setChecked(true);
-        ui.TrackBar1->setValue(3);
-        QVERIFY(form->DosyaOlustur(input, form->FindFilenameThatDoesNotExist(input)));
-        QVERIFY(ui.MemoCMD->toPlainText().contains(QStringLiteral("\" pixelize 3 -o \"")));
+        // The controls are read afresh for every batch.
+        ui.simpleEffect->click();
+        ui.scaleSpin->setValue(3);
+        QTest::mouseClick(ui.convertButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.summaryText->text(), QStringLiteral("1 converted"), ToolWait);
+        QVERIFY(ui.commandLog->toPlainText().contains(QStringLiteral("\" pixelize 3 -o \"")));
         QVERIFY(QFile::exists(m_appFolder->filePath(QStringLiteral("in put (3).png"))));
     }
 
@@ -364,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppForm)
-#include "tst_appform.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
