@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "about/aboutdialog.h"
 #include "folderchooser.h"
 #include "imagelist/imagefiles.h"
 #include "imagelist/imageinspector.h"
@@ -133,6 +134,8 @@ void MainWindow::connectControls()
     connect(ui.actionExit, &QAction::triggered, this, &MainWindow::exit);
     connect(ui.actionOnlineHelp, &QAction::triggered, this, &MainWindow::openHelp);
     connect(ui.helpButton, &QToolButton::clicked, this, &MainWindow::openHelp);
+    connect(ui.aboutButton, &QToolButton::clicked, this, &MainWindow::showAbout);
+    connect(ui.actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
     connect(ui.actionResetToDefaults, &QAction::triggered, this, &MainWindow::resetToDefaults);
     connect(ui.actionShowPreview, &QAction::triggered, this, &MainWindow::togglePreview);
 
@@ -322,6 +325,16 @@ void MainWindow::exit()
 void MainWindow::openHelp()
 {
     m_environment.shell.openUrl(web::helpPageAddress(m_identity.productName));
+}
+
+void MainWindow::showAbout()
+{
+    // A new window each time: it is modal and frees itself when it closes.
+    auto *window =
+        new about::AboutDialog({m_identity, windowIcon(), m_environment.applicationFolder,
+                                web::siteHost(), m_environment.dialogs, m_environment.shell},
+                               this);
+    window->show();
 }
 
 void MainWindow::resetToDefaults()

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void convertOrStop();
     void exit();
     void openHelp();
+    void showAbout();
     void resetToDefaults();
     void togglePreview();
     void updatePreview();
