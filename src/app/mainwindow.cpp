@@ -7,6 +7,7 @@
 #include "pipeline/batch.h"
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
+#include "pipeline/privatefolder.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/oserror.h"
@@ -25,7 +26,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
-#include <QTemporaryDir>
 
 static void initResources()
 {
@@ -400,8 +400,7 @@ QString MainWindow::privateFolder()
     if (!m_tempFolder) {
         // Private to this process (mode 0700) and removed at exit, so no
         // other user can plant or read anything in it.
-        m_tempFolder =
-            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaloom-XXXXXX"));
+        m_tempFolder = std::make_unique<pipeline::PrivateFolder>();
     }
     return m_tempFolder->isValid() ? m_tempFolder->path() : QString();
 }
@@ -440,7 +439,7 @@ void MainWindow::convertOrStop()
     if (destination.isEmpty())
         return showError(QStringLiteral("Unable to create directory"));
     // Whether the folder could be made shows in every image failing.
-    QDir().mkpath(destination);
+    QDir().mkpath(pipeline::resolveDestination(destination));
     if (m_ui->settingsPanel->scale() == 0)
         m_ui->settingsPanel->setScale(1);
 
