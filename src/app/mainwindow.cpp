@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "about/aboutdialog.h"
 #include "feedback/feedbackdialog.h"
 #include "folderchooser.h"
 #include "imagelist/imagefiles.h"
@@ -7,6 +8,7 @@
 #include "pipeline/batch.h"
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
+#include "pipeline/privatefolder.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/oserror.h"
@@ -28,7 +30,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
-#include <QTemporaryDir>
 
 static void initResources()
 {
@@ -149,6 +150,8 @@ void MainWindow::connectControls()
     connect(ui.feedbackButton, &QToolButton::clicked, this, &MainWindow::sendFeedback);
     connect(ui.actionSendFeedback, &QAction::triggered, this, &MainWindow::sendFeedback);
     connect(ui.helpButton, &QToolButton::clicked, this, &MainWindow::openHelp);
+    connect(ui.aboutButton, &QToolButton::clicked, this, &MainWindow::showAbout);
+    connect(ui.actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
     connect(ui.actionResetToDefaults, &QAction::triggered, this, &MainWindow::resetToDefaults);
     connect(ui.actionShowPreview, &QAction::triggered, this, &MainWindow::togglePreview);
 
@@ -349,6 +352,16 @@ void MainWindow::sendFeedback()
     dialog.exec();
 }
 
+void MainWindow::showAbout()
+{
+    // A new window each time: it is modal and frees itself when it closes.
+    auto *window =
+        new about::AboutDialog({m_identity, windowIcon(), m_environment.applicationFolder,
+                                web::siteHost(), m_environment.dialogs, m_environment.shell},
+                               this);
+    window->show();
+}
+
 void MainWindow::resetToDefaults()
 {
     if (m_settings->isDiscarded())
@@ -412,8 +425,7 @@ QString MainWindow::privateFolder()
     if (!m_tempFolder) {
         // Private to this process (mode 0700) and removed at exit, so no
         // other user can plant or read anything in it.
-        m_tempFolder =
-            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaloom-XXXXXX"));
+        m_tempFolder = std::make_unique<pipeline::PrivateFolder>();
     }
     return m_tempFolder->isValid() ? m_tempFolder->path() : QString();
 }
@@ -452,7 +464,7 @@ void MainWindow::convertOrStop()
     if (destination.isEmpty())
         return showError(QStringLiteral("Unable to create directory"));
     // Whether the folder could be made shows in every image failing.
-    QDir().mkpath(destination);
+    QDir().mkpath(pipeline::resolveDestination(destination));
     if (m_ui->settingsPanel->scale() == 0)
         m_ui->settingsPanel->setScale(1);
 

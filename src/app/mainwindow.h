@@ -12,7 +12,6 @@
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QTemporaryDir;
 
 namespace platform {
 class Dialogs;
@@ -26,6 +25,7 @@ class ImageInspector;
 namespace pipeline {
 class Batch;
 class Preview;
+class PrivateFolder;
 struct BatchImage;
 struct ConversionResult;
 enum class Effect;
@@ -91,6 +91,7 @@ private Q_SLOTS:
     void exit();
     void openHelp();
     void sendFeedback();
+    void showAbout();
     void resetToDefaults();
     void togglePreview();
     void updatePreview();
@@ -121,7 +122,7 @@ private:
     QLabel *m_summaryText = nullptr;
     QProgressBar *m_progress = nullptr;
     QMenu *m_listMenu = nullptr;
-    std::unique_ptr<QTemporaryDir> m_tempFolder; // made at the first conversion
+    std::unique_ptr<pipeline::PrivateFolder> m_tempFolder; // made at the first conversion
     imagelist::ImageInspector *m_inspector = nullptr;
     pipeline::Batch *m_batch = nullptr;
     pipeline::Preview *m_preview = nullptr;

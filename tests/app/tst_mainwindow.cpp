@@ -1,3 +1,4 @@
+#include "about/aboutdialog.h"
 #include "app/mainwindow.h"
 #include "controls.h"
 #include "platform/files.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -324,6 +326,42 @@ private Q_SLOTS:
         QFETCH(QString, product);
         QFETCH(QString, address);
         QCOMPARE(web::helpPageAddress(product, QStringLiteral("site.example")).toString(), address);
+    }
+
+    void aboutOpensANewModalWindowEachTime()
+    {
+        const auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+        QTest::mouseClick(control<QToolButton>(form.get(), "aboutButton"), Qt::LeftButton);
+        QPointer<about::AboutDialog> first = form->findChild<about::AboutDialog *>();
+        QVERIFY(first);
+        QTRY_VERIFY(first->isVisible());
+        QVERIFY(first->isModal());
+        QCOMPARE(first->windowTitle(), QStringLiteral("About Tessaloom"));
+        QCOMPARE(control<QLabel>(first, "nameLabel")->text(), QStringLiteral("Tessaloom 1.2"));
+        QCOMPARE(control<QLabel>(first, "siteLink")->text(), web::siteHost());
+
+        // The licence is looked for in the program's folder.
+        control<QAction>(first, "actionLicense")->trigger();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages.first().text, QStringLiteral("File not found!"));
+        const QString license = m_appFolder->filePath(QStringLiteral("license.txt"));
+        QVERIFY(writeFile(license, "MIT License\n"));
+        control<QAction>(first, "actionLicense")->trigger();
+        QCOMPARE(m_shell.calls, QStringList{QStringLiteral("openFile ") + license});
+
+        QTest::mouseClick(control<QPushButton>(first, "okButton"), Qt::LeftButton);
+        QTRY_VERIFY(!first); // freed on closing
+
+        control<QAction>(form.get(), "actionAbout")->trigger();
+        QPointer<about::AboutDialog> second = form->findChild<about::AboutDialog *>();
+        QVERIFY(second);
+        QTRY_VERIFY(second->isVisible());
+        QTest::keyClick(control<QPushButton>(second, "infoButton"), Qt::Key_Escape);
+        QTRY_VERIFY(!second);
+        QCOMPARE(form->findChildren<about::AboutDialog *>().size(), 0);
     }
 
     void convertsWithTheChosenEffectAndScale()
