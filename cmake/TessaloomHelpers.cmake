@@ -3,6 +3,9 @@ function(tessaloom_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                            -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
                            -Woverloaded-virtual)
+    if(TESSALOOM_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 

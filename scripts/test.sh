@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 for preset in debug sanitize; do
   echo "=== $preset build"
-  cmake --preset "$preset"
+  cmake --preset "$preset" -DTESSALOOM_WERROR="${TESSALOOM_WERROR:-OFF}"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done

@@ -27,7 +27,8 @@ private Q_SLOTS:
         QFETCH(QRect, area);
         QFETCH(QRect, expected);
         QCOMPARE(widgets::fittedRect(picture, area), expected);
-    }};
+    }
+};
 
 QTEST_MAIN(TestPreviewPane)
 #include "tst_previewpane.moc"
