@@ -80,10 +80,12 @@ def check_update(site, app, folder, shots):
     link = wait_for("the update notice",
                     lambda: named(app, "Click to download Tessaloom 9.9", pyatspi.ROLE_LABEL))
     notice = wait_for("the notice's window", lambda: named(app, "UPDATE AVAILABLE"))
-    box = notice.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    # 5 pixels from the top and right edges of the 1280-pixel-wide screen.
-    if (box.x + box.width, box.y) != (1275, 5):
-        fail("the notice sits at %d,%d %dx%d" % (box.x, box.y, box.width, box.height))
+    # Once its opening animation is over: 320 x 68, 5 pixels from the top and
+    # right edges of the 1280-pixel-wide screen.
+    def in_place():
+        box = notice.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (box.x, box.y, box.width, box.height) == (955, 5, 320, 68)
+    wait_for("the notice 5 pixels from the top right corner", in_place, seconds=10)
     if shots:
         screenshot(os.path.join(shots, "update-notice.png"))
 
