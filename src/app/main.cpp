@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "pipeline/privatefolder.h"
 #include "platform/dialogs.h"
@@ -13,7 +14,9 @@ int main(int argc, char *argv[])
     const platform::NamedMutex instanceMarker(QStringLiteral("KELDARO_Tessaloom"));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaloom"));
-    QApplication::setDesktopFileName(QStringLiteral("tessaloom"));
+    // The name of the installed desktop entry, which gives the window its icon
+    // and its place in the desktop's lists.
+    QApplication::setDesktopFileName(QStringLiteral(TESSALOOM_APP_ID));
 
     // Folders that runs killed outright left behind, whose owners are gone.
     pipeline::PrivateFolder::removeLeftovers();
@@ -31,5 +34,7 @@ int main(int argc, char *argv[])
     QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &application,
                      &QApplication::quit, Qt::QueuedConnection);
     form.show();
+    // Files given on the command line, or by "Open with" in a file manager.
+    form.addPaths(app::commandLinePaths(QApplication::arguments()));
     return QApplication::exec();
 }

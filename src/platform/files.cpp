@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@ bool isFolderWritable(const QString &folder)
     QString path = folder;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
+    if (QFileInfo::exists(path + QStringLiteral("installed")))
+        return false;
     path += QStringLiteral("chk.tmp");
     const QByteArray native = QFile::encodeName(path);
     const int fd =

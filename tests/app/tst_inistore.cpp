@@ -192,6 +192,17 @@ private Q_SLOTS:
         QCOMPARE(fallback, platform::userConfigFolder() + QStringLiteral("/KELDARO/Tessaloom/"));
         QVERIFY(QFileInfo(fallback).isDir());
         QVERIFY(!platform::isFolderWritable(path("no such folder")));
+
+        // An installed copy keeps its folder untouched, even for a user who
+        // may write there.
+        const QString installed = path("lib/tessaloom");
+        QVERIFY(QDir().mkpath(installed));
+        QVERIFY(writeFile(installed + QStringLiteral("/installed"), "x"));
+        QCOMPARE(app::chooseSettingsFolder(installed, QStringLiteral("KELDARO"),
+                                           QStringLiteral("Tessaloom")),
+                 fallback);
+        QCOMPARE(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("installed")});
     }
 };
 

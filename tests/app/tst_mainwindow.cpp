@@ -1,4 +1,5 @@
 #include "about/aboutdialog.h"
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "controls.h"
 #include "platform/files.h"
@@ -402,6 +403,39 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ui.summaryText->text(), QStringLiteral("1 converted"), ToolWait);
         QVERIFY(ui.commandLog->toPlainText().contains(QStringLiteral("\" pixelize 3 -o \"")));
         QVERIFY(QFile::exists(m_appFolder->filePath(QStringLiteral("in put (3).png"))));
+    }
+
+    // main() hands its arguments over this way: "tessaloom a.png b.jpg" from a
+    // terminal, or "Open with" in a file manager.
+    void commandLineFilesJoinTheListAsADropWould()
+    {
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(photoLike(64, 48).save(work.filePath(QStringLiteral("a.png"))));
+        QVERIFY(photoLike(32, 24).save(work.filePath(QStringLiteral("sub/b.jpg")), "JPEG"));
+        QVERIFY(writeFile(work.filePath(QStringLiteral("broken.png")), "\x89PNG\r\n\x1a\nbroken"));
+        QVERIFY(writeFile(work.filePath(QStringLiteral("notes.txt")), "not a picture"));
+
+        const auto form = makeForm();
+        const MainWindowControls ui(form.get());
+        form->addPaths(app::commandLinePaths(
+            {QStringLiteral("tessaloom"), QStringLiteral("a.png"), QStringLiteral("./broken.png"),
+             QStringLiteral("notes.txt"), work.filePath(QStringLiteral("sub/../sub/b.jpg"))},
+            work.path()));
+
+        QTRY_COMPARE(ui.imageList->topLevelItemCount(), 2);
+        QTRY_COMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
+        QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
+        QVERIFY(m_dialogs.messages.first().text.startsWith(
+            work.filePath(QStringLiteral("broken.png")) + QStringLiteral("\r\r")));
+        QStringList listed;
+        for (int row = 0; row < ui.imageList->topLevelItemCount(); ++row)
+            listed << ui.imageList->topLevelItem(row)->text(0);
+        listed.sort();
+        QCOMPARE(listed, QStringList({work.filePath(QStringLiteral("a.png")),
+                                      work.filePath(QStringLiteral("sub/b.jpg"))}));
+        QCOMPARE(ui.statusText->text(), QStringLiteral("2 files"));
     }
 
     void startsWithoutVersionInformation()

@@ -1,7 +1,10 @@
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/namedmutex.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +29,32 @@ private Q_SLOTS:
         const platform::NamedMutex planted(QStringLiteral("planted"));
         QVERIFY(!planted.isHeld());
         QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("elsewhere"))));
+    }
+
+    // Installed, the program is started through <prefix>/bin/tessaloom, a
+    // relative link, and must still find gmic/ and license.txt beside itself.
+    void applicationFolderFollowsLinks()
+    {
+        const QString real = QFileInfo(QStringLiteral(PRINT_FOLDER)).canonicalPath();
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")));
+        const QString direct = root.filePath(QStringLiteral("direct"));
+        const QString relative = root.filePath(QStringLiteral("bin/relative"));
+        QVERIFY(QFile::link(QStringLiteral(PRINT_FOLDER), direct));
+        QVERIFY(QFile::link(QDir(root.filePath(QStringLiteral("bin")))
+                                .relativeFilePath(QStringLiteral(PRINT_FOLDER)),
+                            relative));
+        // A link to a link, as alternatives systems make them.
+        const QString chained = root.filePath(QStringLiteral("chained"));
+        QVERIFY(QFile::link(relative, chained));
+
+        for (const QString &program : {direct, relative, chained}) {
+            QProcess process;
+            process.start(program, {});
+            QVERIFY2(process.waitForFinished(30000), qPrintable(program));
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()), real);
+        }
     }
 
     void dialogTexts()

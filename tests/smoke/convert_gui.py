@@ -12,16 +12,8 @@ import subprocess
 
 import pyatspi
 
-from guitest import (click, exit_program, fail, main, named, press, running_program, screenshot,
-                     status_text, type_into_dialog, wait_for, walk)
-
-
-def cell(frame, text):
-    for node in walk(frame):
-        if node.name == text and node.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM,
-                                                    pyatspi.ROLE_LIST_ITEM):
-            return node
-    return None
+from guitest import (cell, click, exit_program, fail, main, named, press, running_program,
+                     screenshot, status_text, type_into_dialog, wait_for, walk)
 
 
 def run(program, folder, shot):

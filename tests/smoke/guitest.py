@@ -62,6 +62,15 @@ def status_text(frame):
     return None
 
 
+def cell(frame, text):
+    """The image list's cell that shows text."""
+    for node in walk(frame):
+        if node.name == text and node.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM,
+                                                    pyatspi.ROLE_LIST_ITEM):
+            return node
+    return None
+
+
 def type_into_dialog(app, dialog_title, text, accept):
     dialog = wait_for("the dialog " + dialog_title,
                       lambda: named(app, dialog_title, pyatspi.ROLE_DIALOG))
@@ -121,11 +130,23 @@ def running_program(program, folder, with_tool=False):
         os.makedirs(os.path.join(exe_folder, "gmic"))
         tool = os.path.realpath(os.path.join(os.path.dirname(program), "gmic", "gmic"))
         os.symlink(tool, os.path.join(exe_folder, "gmic", "gmic"))
+    with started_program(exe, folder) as running:
+        yield running
+
+
+@contextlib.contextmanager
+def started_program(exe, home, arguments=(), config_folder=None):
+    """Starts exe with the arguments, home as its home and working folder, and
+    config_folder (when given) as XDG_CONFIG_HOME; yields (process,
+    application, window) once the main window is on the accessibility bus.
+    The process is killed on the way out if it is still running."""
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-               HOME=folder)
+               HOME=home)
     env.pop("XAUTHORITY", None)
     env.pop("XDG_CONFIG_HOME", None)
-    proc = subprocess.Popen([exe], cwd=folder, env=env)
+    if config_folder:
+        env["XDG_CONFIG_HOME"] = config_folder
+    proc = subprocess.Popen([exe, *arguments], cwd=home, env=env)
     try:
         def started():
             if proc.poll() is not None:

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDir>
+#include <QStringList>
+
+namespace app {
+
+// The files and folders named on the command line (every argument after the
+// program's own name), as absolute paths; relative ones are taken from
+// workingFolder. The main window adds them as a drop would, so "Open with"
+// in a file manager and a terminal behave alike.
+QStringList commandLinePaths(const QStringList &arguments,
+                             const QString &workingFolder = QDir::currentPath());
+
+} // namespace app
