@@ -3,7 +3,7 @@
 // and the preview after a slider step on the picture already selected (the
 // tool alone), per effect. Median over runs.
 //
-//   bench_preview [RUNS]
+//   bench_preview [RUNS [PANE_WIDTH PANE_HEIGHT]]
 
 #include "benchsupport.h"
 #include "pipeline/preview.h"
@@ -63,7 +63,8 @@ int main(int argc, char *argv[])
         photos << work.filePath(QStringLiteral("photo%1.jpg").arg(i));
         photoLike(4000, 3000, quint32(i + 1)).save(photos.last(), "jpeg", 92);
     }
-    const QSize pane(600, 450); // a preview pane of a maximised window
+    // The pane in device pixels: by default that of a maximised window.
+    const QSize pane(argc > 3 ? std::atoi(argv[2]) : 600, argc > 3 ? std::atoi(argv[3]) : 450);
 
     for (const pipeline::Effect effect : {pipeline::Effect::Simple, pipeline::Effect::Quadtree}) {
         std::vector<double> first, step;
