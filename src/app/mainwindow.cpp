@@ -78,7 +78,12 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The batch and the preview end their tools before the folder they
-    // work in goes.
+    // work in goes; the cursor they changed goes back.
+    if (m_batch->isRunning())
+        setBusyCursor(false);
+    if (m_inspector->isBusy())
+        setBusyCursor(false);
+    delete m_inspector;
     delete m_batch;
     delete m_preview;
 }

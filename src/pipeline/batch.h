@@ -41,7 +41,7 @@ struct BatchImage
     QString format;      // "PNG", "JPG" or "BMP"
     Effect effect = Effect::Simple;
     int scale = 5;
-    QSize size; // as listed; tells how much memory the tool will take
+    QSize size = {}; // as listed; tells how much memory the tool will take
 };
 
 // How many conversions a batch runs at once: `setting` when positive, else

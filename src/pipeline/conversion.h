@@ -25,7 +25,7 @@ struct ConversionJob
     QStringList environment; // "NAME=value" entries added to the tool's environment
     // Set apart the files of conversions running at once in one private
     // folder: part of their names. At most one running conversion has each.
-    QString tag;
+    QString tag = {};
 };
 
 struct ConversionResult

@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -71,15 +74,52 @@ class TestBatchWindow : public QObject
         script.close();
         QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
-    void installRealTool() { installTool("exec '" GMIC_EXECUTABLE "' \"$@\"\n"); }
+    // The real tool; a run waits while a file "hold-<folder>-<name>" for its
+    // input lies in the test's folder, so a test can act while a given image
+    // converts.
+    void installRealTool()
+    {
+        installTool("h='" + QFile::encodeName(path(QStringLiteral("hold-"))) +
+                    "'\"$(basename \"$(dirname \"$1\")\")-$(basename \"$1\")\"\n"
+                    "while [ -e \"$h\" ]; do sleep 0.02; done\n"
+                    "exec '" GMIC_EXECUTABLE "' \"$@\"\n");
+    }
+    void hold(const QString &input) { QVERIFY(writeFile(holdFile(input), "")); }
+    void release(const QString &input) { QVERIFY(QFile::remove(holdFile(input))); }
+    QString holdFile(const QString &input) const
+    {
+        const QFileInfo file(input);
+        return path(QStringLiteral("hold-") + file.dir().dirName() + u'-' + file.fileName());
+    }
+    // Waits until the batch works on `input`.
+    void waitForTurnOf(const QString &input)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Processing %1...").arg(input),
+                                  ToolWait);
+    }
+    // The widths of the pictures stored as photo.png, photo (2).png, ...
+    QList<int> widthsIn(const QString &folder)
+    {
+        QList<int> widths;
+        for (int i = 1;; ++i) {
+            const QString name =
+                i == 1 ? QStringLiteral("photo.png") : QStringLiteral("photo (%1).png").arg(i);
+            const QImage stored(folder + u'/' + name);
+            if (stored.isNull())
+                return widths;
+            widths << stored.width();
+        }
+    }
 
     // Adds files through "Add Files" and its dialog.
     void add(const QStringList &files)
     {
+        const int before = ui().imageList->rowCount() + int(m_dialogs.messages.size());
         m_dialogs.fileAnswers = {files};
         QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
-        // Pictures are checked beside the event loop; the busy cursor shows it.
-        QTRY_VERIFY(!QApplication::overrideCursor());
+        // Pictures are checked beside the event loop: each gives a row or a box.
+        QTRY_COMPARE(ui().imageList->rowCount() + int(m_dialogs.messages.size()),
+                     before + int(files.size()));
     }
     // Presses "Convert" and waits until the batch is over.
     void convert()
@@ -133,6 +173,7 @@ private Q_SLOTS:
     {
         m_ui.reset();
         m_form.reset();
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void convertsTheListInOrder_data()
@@ -457,6 +498,229 @@ private Q_SLOTS:
         QStringList left = entries(written.captured(1));
         left.removeOne(QStringLiteral("owner")); // marks the folder as this process's
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
+    }
+
+    void editsDuringABatch_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QList<int>>("first");  // widths stored in the first destination
+        QTest::addColumn<QList<int>>("second"); // and in one typed during the batch
+        using L = QList<int>;
+        // Rows a, b, c, d are 10, 20, 30 and 40 pixels wide, all named
+        // photo.png; the edit comes while b converts.
+        QTest::newRow("remove the current row") << "remove 1" << L{10, 20, 30, 40} << L{};
+        QTest::newRow("remove a row above") << "remove 0" << L{10, 20, 30, 40} << L{};
+        QTest::newRow("remove a row below") << "remove 2" << L{10, 20, 40} << L{};
+        QTest::newRow("remove all rows") << "clear" << L{10, 20} << L{};
+        QTest::newRow("move the last row to the top") << "top 3" << L{10, 20, 40, 30} << L{};
+        QTest::newRow("move the current row down") << "down 1" << L{10, 20, 30, 40} << L{};
+        QTest::newRow("add a row") << "add" << L{10, 20, 30, 40, 50} << L{};
+        QTest::newRow("type a new destination") << "destination" << L{10, 20} << L{30, 40};
+    }
+
+    void editsDuringABatch()
+    {
+        QFETCH(QString, edit);
+        reopenWithParallel(1); // the held image is the only one running
+        QFETCH(QList<int>, first);
+        QFETCH(QList<int>, second);
+        QStringList inputs;
+        for (int i = 0; i < 4; ++i)
+            inputs << picture(QStringLiteral("in%1/photo.png").arg(i), {10 * (i + 1), 8});
+        add(inputs);
+        const QString out = path(QStringLiteral("out"));
+        const QString later = path(QStringLiteral("later/made meanwhile"));
+        ui().destinationEdit->setText(out);
+        hold(inputs[1]);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        waitForTurnOf(inputs[1]);
+
+        widgets::ImageListWidget &list = *ui().imageList;
+        const QStringList words = edit.split(u' ');
+        const int row = words.size() > 1 ? words[1].toInt() : -1;
+        if (row >= 0) {
+            list.clearSelection();
+            list.topLevelItem(row)->setSelected(true);
+        }
+        if (words[0] == QStringLiteral("remove"))
+            ui().actionDeleteSelected->trigger();
+        else if (words[0] == QStringLiteral("clear"))
+            ui().actionClear->trigger();
+        else if (words[0] == QStringLiteral("top"))
+            QTest::mouseClick(ui().moveToTopButton, Qt::LeftButton);
+        else if (words[0] == QStringLiteral("down"))
+            QTest::mouseClick(ui().moveDownButton, Qt::LeftButton);
+        else if (words[0] == QStringLiteral("add"))
+            add({picture(QStringLiteral("in4/photo.png"), {50, 8})});
+        else
+            ui().destinationEdit->setText(later);
+        release(inputs[1]);
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+
+        QCOMPARE(widthsIn(out), first);
+        QCOMPARE(widthsIn(later), second);
+        QCOMPARE(ui().summaryText->text(),
+                 QStringLiteral("%1 converted").arg(first.size() + second.size()));
+    }
+
+    void stopEndsTheBatchAndLeavesWholeFiles_data()
+    {
+        QTest::addColumn<bool>("byKey"); // Escape, or the button that reads "Stop"
+        QTest::newRow("button") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void stopEndsTheBatchAndLeavesWholeFiles()
+    {
+        QFETCH(bool, byKey);
+        reopenWithParallel(1); // the held image is the only one running
+        const QString a = picture(QStringLiteral("in/a.png"));
+        const QString b = picture(QStringLiteral("in/b.png"));
+        const QString c = picture(QStringLiteral("in/c.png"));
+        add({a, b, c});
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        hold(b);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        waitForTurnOf(b);
+        QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
+        QCOMPARE(ui().convertButton->accessibleName(), QStringLiteral("Stop"));
+        // Another press while it runs must not start a second batch.
+        if (byKey)
+            QTest::keyClick(m_form.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+        QCOMPARE(entries(out), QStringList{"a.png"});
+        QVERIFY(readFile(out + QStringLiteral("/a.png")).endsWith("IEND\xae\x42\x60\x82"));
+        QCOMPARE(status(), QStringLiteral("Stopped"));
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted, stopped"));
+        QVERIFY(!QApplication::overrideCursor());
+
+        // The next batch runs normally.
+        release(b);
+        convert();
+        QCOMPARE(entries(out), QStringList({"a (2).png", "a.png", "b.png", "c.png"}));
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
+    }
+
+    void closingEndsTheBatch()
+    {
+        reopenWithParallel(1); // the held image is the only one running
+        const QString a = picture(QStringLiteral("in/a.png"));
+        const QString b = picture(QStringLiteral("in/b.png"));
+        add({a, b});
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        hold(a);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        waitForTurnOf(a);
+        QTRY_COMPARE_WITH_TIMEOUT(toolRuns(), 1, ToolWait); // the tool has started
+        m_form->close();
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), 1000);
+        QCOMPARE(status(), QStringLiteral("Stopped"));
+        release(a);
+        QTest::qWait(200); // a run that went on would start b now
+        QCOMPARE(toolRuns(), 1);
+        QCOMPARE(entries(out), QStringList());
+    }
+
+    void failedRowsAreMarked()
+    {
+        const QString good = picture(QStringLiteral("in/good.png"));
+        const QString missing = picture(QStringLiteral("in/missing.png"));
+        const QString broken = picture(QStringLiteral("in/broken.png"));
+        const QString other = picture(QStringLiteral("in/other.png"));
+        add({good, missing, broken, other});
+        QVERIFY(QFile::remove(missing));
+        QVERIFY(writeFile(broken, "no longer a picture"));
+        ui().destinationEdit->setText(path(QStringLiteral("out")));
+        convert();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted, 2 failed"));
+        widgets::ImageListWidget &list = *ui().imageList;
+        QVERIFY(list.failure(0).isEmpty());
+        QVERIFY(!list.failure(1).isEmpty());
+        QVERIFY(!list.failure(2).isEmpty());
+        QVERIFY(list.failure(3).isEmpty());
+        QCOMPARE(list.topLevelItem(1)->toolTip(0), list.failure(1));
+        QCOMPARE(list.topLevelItem(0)->toolTip(0), good);
+
+        // A change of the list takes the marks away.
+        list.clearSelection();
+        list.topLevelItem(3)->setSelected(true);
+        ui().actionDeleteSelected->trigger();
+        QVERIFY(list.failure(1).isEmpty());
+        QCOMPARE(list.topLevelItem(1)->toolTip(0), missing);
+    }
+
+    void theWindowAnswersDuringABatch()
+    {
+        // Two pictures of 12 megapixels keep the tool busy for seconds.
+        const QString a = path(QStringLiteral("in/a.png"));
+        const QString b = path(QStringLiteral("in/b.png"));
+        QVERIFY(writePicture(a, 4000, 3000));
+        QVERIFY(QFile::copy(a, b));
+        add({a, b});
+        ui().destinationEdit->setText(path(QStringLiteral("out")));
+        ui().formatCombo->setCurrentIndex(1); // JPG: re-encoding too
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(50);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            longest = qMax(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        probe.start();
+        convert();
+        probe.stop();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted"));
+        qInfo("longest gap between 50 ms ticks: %lld ms over %lld ms", longest, clock.elapsed());
+        QVERIFY2(longest <= 250, qPrintable(QString::number(longest)));
+    }
+
+    void dropsOnTheDestinationFieldAddFiles()
+    {
+        const QString a = picture(QStringLiteral("in/a.png"));
+        const QString before = ui().destinationEdit->text();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(a)});
+        QWidget *field = ui().destinationEdit;
+        const QPoint at = field->rect().center();
+        // The drag travels as the desktop sends it: to the widget under the
+        // pointer, and on to its parents while nobody takes it.
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        for (QWidget *w = field; w && !enter.isAccepted(); w = w->parentWidget()) {
+            if (!w->acceptDrops())
+                continue;
+            QApplication::sendEvent(w, &enter);
+            if (enter.isAccepted()) {
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(w, &drop);
+                QVERIFY(drop.isAccepted());
+            }
+        }
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(ui().imageList->paths(), QStringList{a});
+        QCOMPARE(ui().destinationEdit->text(), before);
+    }
+
+    void onlyAChangeOfEffectPreviews()
+    {
+        add({picture(QStringLiteral("in/a.png"))});
+        ui().actionShowPreview->trigger();
+        clickRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString(), ToolWait);
+        QCOMPARE(toolRuns(), 1);
+        ui().simpleEffect->click(); // the one already chosen
+        QCOMPARE(status(), QString());
+        QCOMPARE(toolRuns(), 1);
+        ui().quadtreeEffect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString(), ToolWait);
+        QCOMPARE(toolRuns(), 2);
     }
 };
 

@@ -254,6 +254,66 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(missing.output));
     }
 
+    void aRunCountsOnlyWhenWholeAndSuccessful_data()
+    {
+        QTest::addColumn<QByteArray>("writes"); // "half" or "whole" a PNG, or "none"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("half a file, status 1") << QByteArray("half") << 1 << false << "giving up";
+        QTest::newRow("a whole file, status 1") << QByteArray("whole") << 1 << false << "giving up";
+        QTest::newRow("half a file, status 0") << QByteArray("half") << 0 << false << "no result";
+        QTest::newRow("nothing, status 0") << QByteArray("none") << 0 << false << "no result";
+        QTest::newRow("a whole file, status 0") << QByteArray("whole") << 0 << true << "";
+    }
+
+    void aRunCountsOnlyWhenWholeAndSuccessful()
+    {
+        QFETCH(QByteArray, writes);
+        QFETCH(int, status);
+        QFETCH(bool, stored);
+        QFETCH(QString, failure);
+        const QByteArray png = readFile(m_input);
+        const QString sample = path(QStringLiteral("sample.png"));
+        QVERIFY(writeFile(sample, writes == "half" ? png.left(png.size() / 2) : png));
+        const QByteArray copy =
+            writes == "none" ? QByteArray(":") : "cp '" + QFile::encodeName(sample) + "' \"$out\"";
+        ConversionJob stand = job(m_input, path(QStringLiteral("out/result.png")));
+        QDir().mkpath(path(QStringLiteral("out")));
+        stand.toolFolder = standIn(QString::fromLatin1(QTest::currentDataTag()),
+                                   "for out; do :; done\n" + copy + "\necho giving up\nexit " +
+                                       QByteArray::number(status) + "\n");
+        CommandLog log;
+        ConversionResult result;
+        QCOMPARE(convertImage(stand, log, &result), stored);
+        QCOMPARE(result.failure, failure);
+        QCOMPARE(QFile::exists(stand.output), stored);
+        // The log reads as always, whatever the outcome.
+        QVERIFY(log.text().endsWith("giving up\nProcessing completed successfully.\n" + Stars +
+                                    "\n\n"));
+        QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void theLogKeepsTheLastMegabyteOfOutput()
+    {
+        // 3 MB of output, then a last line.
+        const QString folder = standIn(
+            QStringLiteral("talkative"),
+            "head -c 3145728 /dev/zero | tr '\\0' 'x' | fold -w 1023\necho\necho the last line\n");
+        CommandLog log;
+        log.addLine(QStringLiteral("the command"));
+        QVERIFY(runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"),
+                            folder, log));
+        const QString frameStart = QStringLiteral("the command\nCommencing processing...\n");
+        const QString frameEnd =
+            "the last line\nProcessing completed successfully.\n" + Stars + QStringLiteral("\n\n");
+        QVERIFY(log.text().startsWith(frameStart));
+        QVERIFY(log.text().endsWith(frameEnd));
+        QCOMPARE(log.text().size() - frameStart.size() - (frameEnd.size() - 14),
+                 CommandLog::MaximumOutput + 0);
+        QCOMPARE(log.lastOutputLine(), QStringLiteral("the last line"));
+    }
+
     void aStaleResultIsNeverTakenForANewOne()
     {
         const QString stale = m_tempFolder + QStringLiteral("/kelpixel.png");
