@@ -92,7 +92,7 @@ PreparedRun prepareRun(const ConversionJob &job)
         run.failure = input.error;
         return run;
     }
-    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result);
+    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result, job.simpleFactor);
     return run;
 }
 

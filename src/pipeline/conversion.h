@@ -20,9 +20,10 @@ struct ConversionJob
     QString output; // already made unique by the caller
     Effect effect = Effect::Simple;
     int scale = 5;
-    QString toolFolder;      // holds the tool "gmic"; the tool's working folder
-    QString tempFolder;      // private to this process; the tool writes its result here
-    QStringList environment; // "NAME=value" entries added to the tool's environment
+    QString toolFolder;        // holds the tool "gmic"; the tool's working folder
+    QString tempFolder;        // private to this process; the tool writes its result here
+    QStringList environment;   // "NAME=value" entries added to the tool's environment
+    double simpleFactor = 1.0; // a preview's reduction: see makeToolCommand
     // Set apart the files of conversions running at once in one private
     // folder: part of their names. At most one running conversion has each.
     QString tag = {};

@@ -9,8 +9,6 @@
 #include <QImageWriter>
 #include <QtConcurrent>
 
-#include <cmath>
-
 namespace pipeline {
 
 ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &file)
@@ -48,11 +46,6 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
     copy.file = file;
     copy.factor = double(size.width()) / image.width();
     return copy;
-}
-
-int reducedScale(int scale, double factor)
-{
-    return int(std::lround(scale * factor));
 }
 
 Preview::Preview(QObject *parent) : QObject(parent)
@@ -116,8 +109,11 @@ void Preview::advance()
     m_output = uniqueFileName(request.tempFolder + QStringLiteral("/preview.png"));
     job.output = m_output;
     job.effect = request.effect;
-    job.scale = request.effect == Effect::Simple ? reducedScale(request.scale, m_copy.factor)
-                                                 : request.scale;
+    job.scale = request.scale;
+    // The tool's blocks are 100 / scale pixels whatever the picture's size:
+    // on the reduced copy the scale grows by the reduction, so the blocks
+    // fall where they will in the full-size result.
+    job.simpleFactor = m_copy.factor;
     job.toolFolder = request.toolFolder;
     job.tempFolder = request.tempFolder;
     m_conversion.start(job);

@@ -36,12 +36,6 @@ struct ReducedCopy
 // fits is not copied.
 ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &file);
 
-// The Simple effect's scale on a copy reduced by `factor`: the tool's
-// blocks are about 100 / scale pixels whatever the picture's size, so the
-// scale grows with the reduction for the blocks to look as they will in
-// the full-size result.
-int reducedScale(int scale, double factor);
-
 // Computes previews beside the event loop. Each request ends the run in
 // progress, so only the latest choice is computed and shown. The reduced
 // copy of a picture is made once and kept until another picture is asked

@@ -7,13 +7,15 @@ int quadtreeM(int scale)
     return (scale - 1) * 4094 / 99 + 2;
 }
 
-ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output)
+ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
+                            double simpleFactor)
 {
     QString command;
     QString argument;
     if (effect == Effect::Simple) {
         command = QStringLiteral("pixelize");
-        argument = QString::number(scale);
+        argument = simpleFactor == 1.0 ? QString::number(scale)
+                                       : QString::number(scale * simpleFactor, 'g', 6);
     } else {
         command = QStringLiteral("fx_quadtree");
         argument = QStringLiteral("0,%1,0.5,0,3,1.5,1,1,\"0\",nan,nan").arg(quadtreeM(scale));

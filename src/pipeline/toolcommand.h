@@ -23,7 +23,10 @@ struct ToolCommand
 };
 
 // "<input> pixelize N -o <output>" or "<input> fx_quadtree 0,M,... -o <output>".
-ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output);
+// For a picture reduced by a factor, Simple's scale is multiplied by it
+// (and may then have a fraction) so the blocks keep their place.
+ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
+                            double simpleFactor = 1.0);
 
 // True when G'MIC reads the path as it stands. Its command language
 // substitutes "$name", "{expr}" and "@{...}", splits at commas and pairs

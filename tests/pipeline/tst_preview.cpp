@@ -1,0 +1,132 @@
+#include "pipeline/conversion.h"
+#include "pipeline/preview.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace pipeline;
+
+namespace {
+
+// Peak signal-to-noise ratio of two pictures of one size, over R, G and B.
+double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            const int dr = qRed(p[column]) - qRed(q[column]);
+            const int dg = qGreen(p[column]) - qGreen(q[column]);
+            const int db = qBlue(p[column]) - qBlue(q[column]);
+            squares += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mean = squares / (3.0 * x.width() * x.height());
+    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+} // namespace
+
+// The preview is made on a copy reduced to the pane; it must look like the
+// stored result brought down to the same size.
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_toolFolder;
+    QString m_tempFolder;
+    QString m_photo;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_toolFolder = m_dir.filePath(QStringLiteral("tool"));
+        m_tempFolder = m_dir.filePath(QStringLiteral("private"));
+        QVERIFY(QDir().mkpath(m_toolFolder));
+        QVERIFY(QDir().mkpath(m_tempFolder));
+        QVERIFY(QFile::link(QStringLiteral(GMIC_EXECUTABLE), toolProgram(m_toolFolder)));
+        // 12 megapixels, as a camera gives them.
+        m_photo = m_dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(photoLike(4000, 3000).save(m_photo, "jpeg", 92));
+    }
+
+    void smallPicturesAreNotCopied()
+    {
+        const QString small = m_dir.filePath(QStringLiteral("small.png"));
+        QVERIFY(photoLike(60, 40).save(small));
+        const ReducedCopy copy =
+            makeReducedCopy(small, {600, 450}, m_dir.filePath(QStringLiteral("copy.png")));
+        QVERIFY(copy.file.isEmpty());
+        QCOMPARE(copy.factor, 1.0);
+    }
+
+    void looksLikeTheStoredResult_data()
+    {
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<int>("scale");
+        for (const int scale : {1, 5, 50, 100}) {
+            QTest::addRow("Simple %d", scale) << Effect::Simple << scale;
+            QTest::addRow("Quadtree %d", scale) << Effect::Quadtree << scale;
+        }
+    }
+
+    void looksLikeTheStoredResult()
+    {
+        QFETCH(Effect, effect);
+        QFETCH(int, scale);
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        QSignalSpy failed(&preview, &Preview::failed);
+        preview.request({m_photo, effect, scale, {600, 450}, m_toolFolder, m_tempFolder});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        const QImage shown = ready.first().first().value<QImage>();
+        QCOMPARE(shown.size(), QSize(600, 450));
+
+        const QString stored = m_dir.filePath(QStringLiteral("stored.png"));
+        QFile::remove(stored);
+        CommandLog log;
+        QVERIFY2(
+            convertImage({m_photo, stored, effect, scale, m_toolFolder, m_tempFolder, {}}, log),
+            qPrintable(log.text()));
+        const QImage full(stored);
+        const QImage reduced =
+            full.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double measured = psnr(shown, reduced);
+        qInfo("PSNR %.1f dB", measured);
+        QVERIFY2(measured >= 35, qPrintable(QString::number(measured)));
+    }
+
+    void aNewRequestEndsTheRunningOne()
+    {
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        QSignalSpy failed(&preview, &Preview::failed);
+        // Three quick steps of the slider: only the last is shown.
+        for (const int scale : {1, 2, 30})
+            preview.request(
+                {m_photo, Effect::Simple, scale, {400, 300}, m_toolFolder, m_tempFolder});
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(failed.isEmpty());
+        // On a copy reduced ten times, the blocks of scale 30 need 300.
+        QVERIFY(preview.log().text().contains(QStringLiteral(" pixelize 300 -o ")));
+        // Only the reduced copy stays, for the next request on this picture.
+        QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files),
+                 QStringList{QStringLiteral("preview-source.png")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreview)
+#include "tst_preview.moc"
