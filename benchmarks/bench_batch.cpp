@@ -1,7 +1,10 @@
-// A batch of large photo-like pictures through "Convert" against running
-// G'MIC directly on each, one after the other, with the same arguments.
+// "Convert" on batches of photo-like JPEGs against running G'MIC directly on
+// each, one after the other, with the same arguments: 20 HD pictures and 10
+// of 12 megapixels. The batch runs as settings.ini leaves it (several at
+// once) and with "Parallel=1" (one after the other, which shows what the
+// program adds to each run).
 //
-//   bench_batch [pictures] [rounds]
+//   bench_batch [rounds]
 
 #include "app/mainwindow.h"
 #include "controls.h"
@@ -17,42 +20,72 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
-int main(int argc, char *argv[])
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+namespace {
 
-    QTemporaryDir work;
-    const QString appFolder = work.filePath(QStringLiteral("app"));
-    QDir().mkpath(appFolder + QStringLiteral("/gmic"));
-    QFile::link(QStringLiteral(GMIC_EXECUTABLE), appFolder + QStringLiteral("/gmic/gmic"));
+struct Timings
+{
+    std::vector<double> direct, batch, oneAtATime;
+};
+
+// Presses "Convert" and waits for the batch to end; milliseconds.
+double timeBatch(app::MainWindow &form, const QString &out, qsizetype count)
+{
+    const MainWindowControls ui(&form);
+    ui.destinationEdit->setText(out);
+    QElapsedTimer timer;
+    timer.start();
+    ui.convertButton->click();
+    while (ui.convertButton->text() != QStringLiteral("Convert"))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    if (ui.summaryText->text() != QStringLiteral("%1 converted").arg(count))
+        std::abort();
+    return elapsed;
+}
+
+void measure(const QString &work, int width, int height, int count, int rounds)
+{
+    const QString appFolder = work + QStringLiteral("/app");
+    const QString oneFolder = work + QStringLiteral("/one");
+    for (const QString &folder : {appFolder, oneFolder}) {
+        QDir().mkpath(folder + QStringLiteral("/gmic"));
+        QFile::link(QStringLiteral(GMIC_EXECUTABLE), folder + QStringLiteral("/gmic/gmic"));
+    }
+    QFile ini(oneFolder + QStringLiteral("/settings.ini"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[Settings]\r\nParallel=1\r\n") < 0)
+        std::abort();
+    ini.close();
+
     QStringList inputs;
     for (int i = 0; i < count; ++i) {
-        inputs << work.filePath(QStringLiteral("photo%1.png").arg(i));
-        photoLike(4000, 3000, quint32(i)).save(inputs.last());
+        inputs << work + QStringLiteral("/photo%1.jpg").arg(i);
+        if (!photoLike(width, height, quint32(i)).save(inputs.last(), "JPG", 90))
+            std::abort();
     }
 
     RecordingDialogs dialogs;
     RecordingShell shell;
-    app::MainWindow form({appFolder, QString(), dialogs, shell});
-    const MainWindowControls ui(&form);
-    dialogs.fileAnswers = {inputs};
-    ui.addFilesButton->click();
+    app::MainWindow parallel({appFolder, QString(), dialogs, shell});
+    app::MainWindow single({oneFolder, QString(), dialogs, shell});
+    for (app::MainWindow *form : {&parallel, &single}) {
+        dialogs.fileAnswers = {inputs};
+        MainWindowControls(form).addFilesButton->click();
+        while (MainWindowControls(form).imageList->rowCount() < count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 
-    std::vector<double> direct, batch;
+    Timings timings;
     for (int round = 0; round < rounds; ++round) {
-        const QString directOut = work.filePath(QStringLiteral("direct%1").arg(round));
-        const QString batchOut = work.filePath(QStringLiteral("batch%1").arg(round));
+        const QString directOut = work + QStringLiteral("/direct");
+        const QString batchOut = work + QStringLiteral("/batch");
         QDir().mkpath(directOut);
         const auto runDirect = [&] {
             QElapsedTimer timer;
@@ -64,31 +97,44 @@ int main(int argc, char *argv[])
                 runToolDirectly(QStringLiteral(GMIC_EXECUTABLE), command.arguments,
                                 appFolder + QStringLiteral("/gmic"));
             }
-            direct.push_back(double(timer.nsecsElapsed()) / 1e6);
+            timings.direct.push_back(double(timer.nsecsElapsed()) / 1e6);
         };
-        const auto runBatch = [&] {
-            ui.destinationEdit->setText(batchOut);
-            QElapsedTimer timer;
-            timer.start();
-            ui.convertButton->click();
-            while (ui.convertButton->text() != QStringLiteral("Convert"))
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            batch.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (ui.summaryText->text() != QStringLiteral("%1 converted").arg(count))
-                std::abort();
+        const auto runBatches = [&] {
+            timings.batch.push_back(timeBatch(parallel, batchOut, count));
+            QDir(batchOut).removeRecursively();
+            timings.oneAtATime.push_back(timeBatch(single, batchOut, count));
+            QDir(batchOut).removeRecursively();
         };
-        inTurns(round, runDirect, runBatch);
+        inTurns(round, runDirect, runBatches);
         if (QDir(directOut).entryList(QDir::Files).size() != count)
             std::abort();
         QDir(directOut).removeRecursively();
-        QDir(batchOut).removeRecursively();
     }
-    const double d = median(direct);
-    const double b = median(batch);
-    std::printf("%d pictures of 4000x3000, Simple at scale 5, median of %d rounds\n"
-                "  G'MIC run directly on each: %.0f ms\n"
-                "  Convert:                    %.0f ms\n"
-                "  overhead %+.0f ms (%+.1f ms per picture), ratio %.4f\n",
-                count, rounds, d, b, b - d, (b - d) / count, b / d);
+    const double d = median(timings.direct);
+    const double b = median(timings.batch);
+    const double o = median(timings.oneAtATime);
+    std::printf("%d JPEGs of %dx%d, Simple at scale 5, median of %d rounds, %d cores\n"
+                "  G'MIC run directly on each:  %7.0f ms\n"
+                "  Convert, several at once:    %7.0f ms   %.2f times as fast\n"
+                "  Convert, one after the other:%7.0f ms   ratio to direct %.4f\n",
+                count, width, height, rounds, QThread::idealThreadCount(), d, b, d / b, o, o / d);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    {
+        QTemporaryDir work;
+        measure(work.path(), 1920, 1080, 20, rounds);
+    }
+    {
+        QTemporaryDir work;
+        measure(work.path(), 4000, 3000, 10, rounds);
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "pipeline/privatefolder.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/oserror.h"
 #include "platform/shell.h"
 #include "settings.h"
@@ -30,6 +31,9 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QTreeWidgetItem>
+
+#include <utility>
 
 static void initResources()
 {
@@ -481,6 +485,9 @@ void MainWindow::convertOrStop()
     m_progress->show();
     m_ui->settingsPanel->setConverting(true);
     ++m_batchSerial;
+    m_batchStarted = 0;
+    m_batchDone = 0;
+    m_batch->setParallel(m_settings->parallel(), platform::availableMemory());
     m_batch->start(toolFolder(), privateFolder(), [this] { return nextBatchImage(); });
 }
 
@@ -494,30 +501,45 @@ std::optional<pipeline::BatchImage> MainWindow::nextBatchImage()
     if (row < 0)
         return std::nullopt;
     list.takeRow(row, m_batchSerial);
-    m_batchRow = list.rowIndex(row);
+    m_nextBatchRow = list.rowIndex(row);
+    const QTreeWidgetItem *item = list.topLevelItem(row);
+    const QSize size(item->text(1).toInt(), item->text(2).toInt());
     const widgets::SettingsPanel &panel = *m_ui->settingsPanel;
-    return pipeline::BatchImage{list.rowPath(row), panel.destination(), panel.format(), effect(),
-                                panel.scale()};
+    return pipeline::BatchImage{list.rowPath(row), panel.destination(), panel.format(),
+                                effect(),          panel.scale(),       size};
 }
 
 void MainWindow::batchImageStarted(int index, const QString &input)
 {
+    // The batch starts an image right after taking its row.
+    m_batchRows.insert(index, std::exchange(m_nextBatchRow, QPersistentModelIndex()));
+    ++m_batchStarted;
     m_statusText->setText(QStringLiteral("Processing ") + input + QStringLiteral("..."));
-    // Done so far, this one, and what the list holds for the rest now.
-    m_progress->setRange(0, index + 1 + m_ui->imageList->rowsNotTakenBy(m_batchSerial));
-    m_progress->setValue(index);
+    showBatchProgress();
 }
 
-void MainWindow::batchImageFinished(const pipeline::ConversionResult &result)
+void MainWindow::batchImageFinished(int index, const pipeline::ConversionResult &result)
 {
+    ++m_batchDone;
+    showBatchProgress();
     m_ui->commandLog->setPlainText(m_batch->log().text());
-    if (!result.stored && !result.stopped && m_batchRow.isValid())
-        m_ui->imageList->markFailed(m_batchRow, result.failure);
+    const QPersistentModelIndex row = m_batchRows.take(index);
+    if (!result.stored && !result.stopped && row.isValid())
+        m_ui->imageList->markFailed(row, result.failure);
+}
+
+void MainWindow::showBatchProgress()
+{
+    // Finished images out of those started and what the list holds for the
+    // rest now.
+    m_progress->setRange(0, m_batchStarted + m_ui->imageList->rowsNotTakenBy(m_batchSerial));
+    m_progress->setValue(m_batchDone);
 }
 
 void MainWindow::batchFinished(int stored, int failed, bool stopped)
 {
-    m_batchRow = QPersistentModelIndex();
+    m_nextBatchRow = QPersistentModelIndex();
+    m_batchRows.clear();
     m_progress->hide();
     setBusyCursor(false);
     m_ui->settingsPanel->setConverting(false);

@@ -2,6 +2,7 @@
 
 #include "about/identity.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QUrl>
@@ -110,7 +111,8 @@ private:
 
     std::optional<pipeline::BatchImage> nextBatchImage();
     void batchImageStarted(int index, const QString &input);
-    void batchImageFinished(const pipeline::ConversionResult &result);
+    void batchImageFinished(int index, const pipeline::ConversionResult &result);
+    void showBatchProgress();
     void batchFinished(int stored, int failed, bool stopped);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
@@ -126,8 +128,11 @@ private:
     imagelist::ImageInspector *m_inspector = nullptr;
     pipeline::Batch *m_batch = nullptr;
     pipeline::Preview *m_preview = nullptr;
-    QPersistentModelIndex m_batchRow; // the row whose image is being converted
-    int m_batchSerial = 0;            // marks the rows the running batch has taken
+    QPersistentModelIndex m_nextBatchRow;          // taken, its image not yet started
+    QHash<int, QPersistentModelIndex> m_batchRows; // the rows being converted, by image
+    int m_batchStarted = 0;
+    int m_batchDone = 0;
+    int m_batchSerial = 0; // marks the rows the running batch has taken
     bool m_shown = false;
 };
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace app {
 
 QString chooseSettingsFolder(const QString &applicationFolder, const QString &companyName,
@@ -85,6 +87,12 @@ int WindowSettings::scale() const
 bool WindowSettings::showPreview() const
 {
     return read("ShowPreview", {}) == QStringLiteral("ON");
+}
+
+int WindowSettings::parallel() const
+{
+    const int value = m_store ? m_store->readInteger(Section, QStringLiteral("Parallel"), 0) : 0;
+    return std::max(value, 0);
 }
 
 void WindowSettings::setDestination(const QString &destination)

@@ -33,6 +33,10 @@ public:
     QString format() const;
     int scale() const;
     bool showPreview() const;
+    // How many images a batch converts at once: 0 (the default, also for
+    // anything but a positive number) for one per core within the memory at
+    // hand, 1 for one after the other. Set only in the file.
+    int parallel() const;
 
     // Each stores its value and rewrites the file. They throw
     // platform::OSError when the file cannot be written; the value stays

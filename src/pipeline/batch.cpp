@@ -3,6 +3,10 @@
 #include "files.h"
 
 #include <QDir>
+#include <QThread>
+
+#include <algorithm>
+#include <utility>
 
 namespace pipeline {
 
@@ -39,9 +43,41 @@ QString batchSummary(int stored, int failed, bool stopped)
     return text;
 }
 
-Batch::Batch(QObject *parent) : QObject(parent)
+int conversionsAtOnce(int setting, int cores)
 {
-    connect(&m_conversion, &Conversion::finished, this, &Batch::conversionFinished);
+    return setting > 0 ? setting : std::max(1, cores);
+}
+
+qint64 conversionMemory(QSize size)
+{
+    // Measured: a 12-megapixel photo under Simple peaks near 400 MB.
+    constexpr qint64 BytesPerPixel = 36;
+    constexpr qint64 Base = 32 * 1024 * 1024;
+    return Base + qint64(std::max(size.width(), 0)) * std::max(size.height(), 0) * BytesPerPixel;
+}
+
+QString freeOutputName(const QString &wanted, const QSet<QString> &reserved)
+{
+    const qsizetype slash = wanted.lastIndexOf(QLatin1Char('/'));
+    const QString name = wanted.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = wanted.left(slash + 1) + (dot < 0 ? name : name.left(dot));
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    QString candidate = wanted;
+    for (qint64 counter = 2;; ++counter) {
+        if (!reserved.contains(candidate) && uniqueFileName(candidate) == candidate)
+            return candidate;
+        candidate =
+            stem + QStringLiteral(" (") + QString::number(counter) + QLatin1Char(')') + extension;
+    }
+}
+
+Batch::Batch(QObject *parent) : QObject(parent) {}
+
+void Batch::setParallel(int conversions, qint64 memory)
+{
+    m_parallelSetting = conversions;
+    m_memoryLimit = memory;
 }
 
 void Batch::start(const QString &toolFolder, const QString &tempFolder, NextImage next)
@@ -49,15 +85,34 @@ void Batch::start(const QString &toolFolder, const QString &tempFolder, NextImag
     Q_ASSERT(!m_running);
     m_running = true;
     m_stopping = false;
+    m_listDone = false;
     m_next = std::move(next);
+    m_waiting.reset();
+    m_reserved.clear();
+    m_memoryInUse = 0;
     m_toolFolder = toolFolder;
     m_tempFolder = tempFolder;
     m_index = 0;
     m_stored = 0;
     m_failed = 0;
+
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int count = conversionsAtOnce(m_parallelSetting, cores);
+    // Each run gets its share of the cores: more threads than cores only
+    // make the runs take turns.
+    m_threadsEach = std::max(1, cores / count);
+    m_slots.clear();
+    m_slots.resize(size_t(count));
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        Slot &slot = m_slots[i];
+        slot.conversion = std::make_unique<Conversion>();
+        connect(
+            slot.conversion.get(), &Conversion::finished, this,
+            [this, &slot](const ConversionResult &result) { conversionFinished(slot, result); });
+    }
     // The first image's turn comes after the window has shown that the
     // batch is under way.
-    QMetaObject::invokeMethod(this, &Batch::startNext, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &Batch::startMore, Qt::QueuedConnection);
 }
 
 void Batch::stop()
@@ -65,42 +120,85 @@ void Batch::stop()
     if (!m_running || m_stopping)
         return;
     m_stopping = true;
-    if (m_conversion.isRunning())
-        m_conversion.stop(); // the batch ends when the conversion reports
+    m_waiting.reset();
+    // The batch ends when the last running conversion reports.
+    for (Slot &slot : m_slots)
+        if (slot.index >= 0)
+            slot.conversion->stop();
 }
 
-void Batch::startNext()
+int Batch::runningCount() const
 {
-    const std::optional<BatchImage> image = m_stopping ? std::nullopt : m_next();
-    if (!image) {
-        m_running = false;
-        Q_EMIT finished(m_stored, m_failed, m_stopping);
+    return int(std::count_if(m_slots.begin(), m_slots.end(),
+                             [](const Slot &slot) { return slot.index >= 0; }));
+}
+
+void Batch::startMore()
+{
+    if (!m_running)
         return;
+    while (!m_stopping) {
+        const auto free = std::find_if(m_slots.begin(), m_slots.end(),
+                                       [](const Slot &slot) { return slot.index < 0; });
+        if (free == m_slots.end())
+            break;
+        if (!m_waiting && !m_listDone) {
+            m_waiting = m_next();
+            m_listDone = !m_waiting;
+        }
+        if (!m_waiting)
+            break;
+        const qint64 memory = conversionMemory(m_waiting->size);
+        // One conversion always runs; more only while their pictures fit.
+        if (runningCount() > 0 && m_memoryLimit >= 0 && m_memoryInUse + memory > m_memoryLimit)
+            break;
+        const BatchImage image = *std::exchange(m_waiting, std::nullopt);
+        startImage(*free, int(free - m_slots.begin()), image, memory);
     }
+    if (runningCount() == 0 && (m_stopping || m_listDone)) {
+        m_running = false;
+        m_next = nullptr;
+        Q_EMIT finished(m_stored, m_failed, m_stopping);
+    }
+}
+
+void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint64 memory)
+{
     // A destination typed meanwhile may not exist yet; whether it could be
     // made shows in the image failing.
-    const QString destination = resolveDestination(image->destination);
+    const QString destination = resolveDestination(image.destination);
     QDir().mkpath(destination);
     ConversionJob job;
-    job.input = image->input;
-    job.output = uniqueFileName(batchOutputPath(destination, image->input, image->format));
-    job.effect = image->effect;
-    job.scale = image->scale;
+    job.input = image.input;
+    job.output =
+        freeOutputName(batchOutputPath(destination, image.input, image.format), m_reserved);
+    job.effect = image.effect;
+    job.scale = image.scale;
     job.toolFolder = m_toolFolder;
     job.tempFolder = m_tempFolder;
-    Q_EMIT imageStarted(m_index, image->input);
-    m_conversion.start(job);
+    job.tag = QStringLiteral("-%1").arg(slotNumber + 1);
+    job.environment = {QStringLiteral("OMP_NUM_THREADS=%1").arg(m_threadsEach)};
+    slot.index = m_index++;
+    slot.output = job.output;
+    slot.memory = memory;
+    m_reserved.insert(job.output);
+    m_memoryInUse += memory;
+    Q_EMIT imageStarted(slot.index, image.input);
+    slot.conversion->start(job);
 }
 
-void Batch::conversionFinished(const ConversionResult &result)
+void Batch::conversionFinished(Slot &slot, const ConversionResult &result)
 {
     if (result.stored)
         ++m_stored;
     else if (!result.stopped)
         ++m_failed;
-    Q_EMIT imageFinished(result);
-    ++m_index;
-    startNext();
+    const int index = std::exchange(slot.index, -1);
+    m_reserved.remove(slot.output);
+    m_memoryInUse -= slot.memory;
+    m_log = slot.conversion->log();
+    Q_EMIT imageFinished(index, result);
+    startMore();
 }
 
 } // namespace pipeline

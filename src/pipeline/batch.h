@@ -7,8 +7,13 @@
 #include <QObject>
 #include <QString>
 
+#include <QSet>
+#include <QSize>
+
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace pipeline {
 
@@ -36,12 +41,30 @@ struct BatchImage
     QString format;      // "PNG", "JPG" or "BMP"
     Effect effect = Effect::Simple;
     int scale = 5;
+    QSize size = {}; // as listed; tells how much memory the tool will take
 };
 
-// Converts images one after the other beside the event loop. It asks for
-// each next image only when that image's turn comes, so what the user
-// changes meanwhile (the list, the destination, the format, the effect,
-// the scale) applies to the rest.
+// How many conversions a batch runs at once: `setting` when positive, else
+// one per core.
+int conversionsAtOnce(int setting, int cores);
+
+// What the tool takes, in bytes, to convert a picture of that size: it
+// holds the picture several times over in 32-bit floats.
+qint64 conversionMemory(QSize size);
+
+// The first name from `wanted`, "<base> (2)<ext>", "<base> (3)<ext>", ...
+// that uniqueFileName() finds free and that is not in `reserved`: the
+// outputs of conversions still running.
+QString freeOutputName(const QString &wanted, const QSet<QString> &reserved);
+
+// Converts images beside the event loop, several at once (see
+// setParallel()). It asks for each next image only when that image's turn
+// comes, so what the user changes meanwhile (the list, the destination, the
+// format, the effect, the scale) applies to the rest. Output names are
+// chosen in list order when each image starts, skipping the names of
+// conversions still running, so they are those one after the other gives;
+// except that a name left free by an image that fails while later ones with
+// the same name have started stays unused.
 class Batch : public QObject
 {
     Q_OBJECT
@@ -52,34 +75,59 @@ public:
 
     explicit Batch(QObject *parent = nullptr);
 
+    // Up to `conversions` at once (0: one per core), fewer when the
+    // estimated memory of the pictures being converted would pass `memory`
+    // bytes (-1: no limit); one always runs. Each tool run gets its share
+    // of the cores as threads. For the next start().
+    void setParallel(int conversions, qint64 memory = -1);
+
     // `toolFolder` holds the tool; `tempFolder` is private to this process.
     void start(const QString &toolFolder, const QString &tempFolder, NextImage next);
-    // Ends the running tool and the batch; nothing half-written is left.
+    // Ends the running tools and the batch; nothing half-written is left.
     void stop();
     bool isRunning() const { return m_running; }
 
-    // The record of the last tool run.
-    const CommandLog &log() const { return m_conversion.log(); }
+    // The record of the last tool run that finished.
+    const CommandLog &log() const { return m_log; }
 
 Q_SIGNALS:
-    // `index` counts the images of this batch from 0.
+    // `index` counts the images of this batch from 0, in the order they
+    // were taken; they may finish in another.
     void imageStarted(int index, const QString &input);
-    void imageFinished(const pipeline::ConversionResult &result);
+    void imageFinished(int index, const pipeline::ConversionResult &result);
     void finished(int stored, int failed, bool stopped);
 
 private:
-    void startNext();
-    void conversionFinished(const ConversionResult &result);
+    struct Slot
+    {
+        std::unique_ptr<Conversion> conversion;
+        int index = -1; // the image it converts; -1 when free
+        QString output;
+        qint64 memory = 0;
+    };
 
-    Conversion m_conversion;
+    void startMore();
+    void startImage(Slot &slot, int slotNumber, const BatchImage &image, qint64 memory);
+    void conversionFinished(Slot &slot, const ConversionResult &result);
+    int runningCount() const;
+
+    std::vector<Slot> m_slots;
     NextImage m_next;
+    std::optional<BatchImage> m_waiting; // taken, waiting for memory to start
+    QSet<QString> m_reserved;            // outputs of running conversions
+    CommandLog m_log;
     QString m_toolFolder;
     QString m_tempFolder;
+    int m_parallelSetting = 0;
+    qint64 m_memoryLimit = -1;
+    qint64 m_memoryInUse = 0;
+    int m_threadsEach = 1;
     int m_index = 0;
     int m_stored = 0;
     int m_failed = 0;
     bool m_running = false;
     bool m_stopping = false;
+    bool m_listDone = false;
 };
 
 } // namespace pipeline

@@ -82,11 +82,11 @@ PreparedRun prepareRun(const ConversionJob &job)
 {
     PreparedRun run;
     // A result left from an earlier run must not be taken for this one's.
-    run.result = job.tempFolder + QStringLiteral("/kelpixel.png");
+    run.result = job.tempFolder + QStringLiteral("/kelpixel") + job.tag + QStringLiteral(".png");
     if (QFileInfo::exists(run.result))
         QFile::remove(run.result);
     run.result = uniqueFileName(run.result);
-    const ToolInput input = prepareToolInput(job.input, job.tempFolder);
+    const ToolInput input = prepareToolInput(job.input, job.tempFolder, job.tag);
     run.alias = input.made;
     if (!input.isReady()) {
         run.failure = input.error;

@@ -24,6 +24,9 @@ struct ConversionJob
     QString tempFolder;        // private to this process; the tool writes its result here
     QStringList environment;   // "NAME=value" entries added to the tool's environment
     double simpleFactor = 1.0; // a preview's reduction: see makeToolCommand
+    // Set apart the files of conversions running at once in one private
+    // folder: part of their names. At most one running conversion has each.
+    QString tag = {};
 };
 
 struct ConversionResult
@@ -46,7 +49,8 @@ struct PreparedRun
 // The tool's program file inside its folder.
 QString toolProgram(const QString &toolFolder);
 
-// Clears a stale result from the private folder and gives the input a name
+// Clears a stale result of the job's tag from the private folder and gives
+// the input a name
 // and a form the tool reads as viewers show it (see ToolInput).
 PreparedRun prepareRun(const ConversionJob &job);
 

@@ -39,7 +39,7 @@ QString writeCopy(const QString &input, const QString &copy)
 
 } // namespace
 
-ToolInput prepareToolInput(const QString &input, const QString &privateFolder)
+ToolInput prepareToolInput(const QString &input, const QString &privateFolder, const QString &tag)
 {
     ToolInput prepared;
     const std::variant<imagelist::ImageFacts, QString> probed = imagelist::probeImage(input);
@@ -48,7 +48,8 @@ ToolInput prepareToolInput(const QString &input, const QString &privateFolder)
         return prepared;
     }
     if (needsCopy(std::get<imagelist::ImageFacts>(probed))) {
-        const QString copy = privateFolder + QStringLiteral("/input.png");
+        const QString copy =
+            privateFolder + QStringLiteral("/input") + tag + QStringLiteral(".png");
         prepared.error = writeCopy(input, copy);
         if (prepared.error.isEmpty()) {
             prepared.path = copy;
@@ -63,7 +64,7 @@ ToolInput prepareToolInput(const QString &input, const QString &privateFolder)
     QString suffix = QFileInfo(input).suffix().toLower();
     if (!isPlainForTool(suffix))
         suffix.clear();
-    const QString alias = privateFolder + QStringLiteral("/input") +
+    const QString alias = privateFolder + QStringLiteral("/input") + tag +
                           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     QFile::remove(alias);
     if (QFile::link(input, alias)) {

@@ -24,7 +24,10 @@ struct ToolInput
 
 // Makes the input ready for the tool. A picture that no longer reads (changed
 // since it was listed, or too large for the memory at hand) is not handed
-// on: the tool would misread it or drive the machine into swap.
-ToolInput prepareToolInput(const QString &input, const QString &privateFolder);
+// on: the tool would misread it or drive the machine into swap. The link or
+// copy is named "input<tag>" so that runs at once with different tags never
+// share one.
+ToolInput prepareToolInput(const QString &input, const QString &privateFolder,
+                           const QString &tag = {});
 
 } // namespace pipeline

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,21 @@ class TestBatchWindow : public QObject
         widgets::ImageListWidget &list = *ui().imageList;
         const QRect cell = list.visualItemRect(list.topLevelItem(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // A new window reading "Parallel" from settings.ini.
+    void reopenWithParallel(int conversions)
+    {
+        m_ui.reset();
+        m_form.reset();
+        QVERIFY(writeFile(m_appFolder + QStringLiteral("/settings.ini"),
+                          "[Settings]\r\nParallel=" + QByteArray::number(conversions) + "\r\n"));
+        m_form = std::make_unique<MainWindow>(
+            app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
+        m_ui = std::make_unique<MainWindowControls>(m_form.get());
+        m_form->resize(700, 600);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
 
 private Q_SLOTS:
@@ -385,6 +401,105 @@ private Q_SLOTS:
         QCOMPARE(ui().destinationEdit->text(), chosen);
     }
 
+    // Names are given in list order as one after the other gives them,
+    // whichever run ends first: the first picture is the largest, so the
+    // later ones finish before it.
+    void clashingNamesRunningAtOnce_data()
+    {
+        QTest::addColumn<int>("parallel");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("existing"); // already in the destination
+        QTest::addColumn<QStringList>("outputs");  // one per input, in list order
+
+        const QStringList three = {"a/photo.png", "b/photo.png", "c/photo.png"};
+        const QStringList threeOut = {"photo.png", "photo (2).png", "photo (3).png"};
+        QTest::newRow("one after the other") << 1 << three << QStringList() << threeOut;
+        QTest::newRow("two at once") << 2 << three << QStringList() << threeOut;
+        QTest::newRow("three at once") << 3 << three << QStringList() << threeOut;
+        QTest::newRow("names taken before")
+            << 3 << three << QStringList({"photo.png", "photo (3).png"})
+            << QStringList({"photo (2).png", "photo (4).png", "photo (5).png"});
+        QTest::newRow("mixed names") << 3
+                                     << QStringList({"a/photo.png", "b/other.png", "b/photo.png",
+                                                     "c/other.png", "c/photo (2).png"})
+                                     << QStringList()
+                                     << QStringList({"photo.png", "other.png", "photo (2).png",
+                                                     "other (2).png", "photo (2) (2).png"});
+    }
+
+    void clashingNamesRunningAtOnce()
+    {
+        QFETCH(int, parallel);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, outputs);
+        reopenWithParallel(parallel);
+        // Each run notes its start and its end, to show that runs overlap.
+        const QString events = path(QStringLiteral("events.txt"));
+        installTool("echo start >> '" + QFile::encodeName(events) +
+                    "'\n'" GMIC_EXECUTABLE "' \"$@\"\nstatus=$?\necho end >> '" +
+                    QFile::encodeName(events) + "'\nexit $status\n");
+        QStringList files;
+        for (qsizetype i = 0; i < inputs.size(); ++i)
+            files << picture(inputs[i], i == 0 ? QSize(1600, 1200) : QSize(40 + int(i), 30));
+        add(files);
+        const QString out = path(QStringLiteral("out"));
+        QDir().mkpath(out);
+        for (const QString &name : existing)
+            QVERIFY(writeFile(out + QLatin1Char('/') + name, "the user's own file"));
+        ui().destinationEdit->setText(out);
+
+        convert();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("%1 converted").arg(inputs.size()));
+        QStringList all = existing + outputs;
+        all.sort();
+        QCOMPARE(entries(out), all);
+        for (qsizetype i = 1; i < outputs.size(); ++i)
+            QCOMPARE(QImage(out + QLatin1Char('/') + outputs[i]).width(), 40 + int(i));
+        QCOMPARE(QImage(out + QLatin1Char('/') + outputs[0]).width(), 1600);
+        for (const QString &name : existing)
+            QCOMPARE(readFile(out + QLatin1Char('/') + name), QByteArray("the user's own file"));
+        // With room for several, a second run started before the first ended.
+        const QByteArray order = readFile(events);
+        QCOMPARE(order.startsWith("start\nstart\n"), parallel > 1);
+    }
+
+    // Stop ends every running tool; the destination holds only whole files
+    // and nothing of the runs stays in the private folder.
+    void stopWithSeveralRunning()
+    {
+        reopenWithParallel(3);
+        QStringList files;
+        for (int i = 0; i < 6; ++i)
+            files << picture(QStringLiteral("in/photo%1.png").arg(i), {2400, 1800});
+        add(files);
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        ui().quadtreeEffect->click();
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(toolRuns() >= 3, ToolWait);
+        QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+
+        QCOMPARE(status(), QStringLiteral("Stopped"));
+        QVERIFY(ui().summaryText->text().endsWith(QStringLiteral(", stopped")));
+        QVERIFY(toolRuns() < 6);
+        for (const QString &name : entries(out)) {
+            const QByteArray bytes = readFile(out + QLatin1Char('/') + name);
+            QVERIFY2(bytes.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)), qPrintable(name));
+        }
+        // The log names the private folder the runs wrote in.
+        const QRegularExpressionMatch written =
+            QRegularExpression(QStringLiteral("\"([^\"]*)/kelpixel[^/\"]*\"$"),
+                               QRegularExpression::MultilineOption)
+                .match(ui().commandLog->toPlainText());
+        QVERIFY(written.hasMatch());
+        QStringList left = entries(written.captured(1));
+        left.removeOne(QStringLiteral("owner")); // marks the folder as this process's
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
+    }
+
     void editsDuringABatch_data()
     {
         QTest::addColumn<QString>("edit");
@@ -406,6 +521,7 @@ private Q_SLOTS:
     void editsDuringABatch()
     {
         QFETCH(QString, edit);
+        reopenWithParallel(1); // the held image is the only one running
         QFETCH(QList<int>, first);
         QFETCH(QList<int>, second);
         QStringList inputs;
@@ -457,6 +573,7 @@ private Q_SLOTS:
     void stopEndsTheBatchAndLeavesWholeFiles()
     {
         QFETCH(bool, byKey);
+        reopenWithParallel(1); // the held image is the only one running
         const QString a = picture(QStringLiteral("in/a.png"));
         const QString b = picture(QStringLiteral("in/b.png"));
         const QString c = picture(QStringLiteral("in/c.png"));
@@ -489,6 +606,7 @@ private Q_SLOTS:
 
     void closingEndsTheBatch()
     {
+        reopenWithParallel(1); // the held image is the only one running
         const QString a = picture(QStringLiteral("in/a.png"));
         const QString b = picture(QStringLiteral("in/b.png"));
         add({a, b});
