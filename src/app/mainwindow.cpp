@@ -3,8 +3,8 @@
 #include "about/aboutdialog.h"
 #include "feedback/feedbackdialog.h"
 #include "folderchooser.h"
+#include "imagelist/imagechecker.h"
 #include "imagelist/imagefiles.h"
-#include "imagelist/imageinspector.h"
 #include "pipeline/batch.h"
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
@@ -57,7 +57,7 @@ void setBusyCursor(bool busy)
 
 MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_environment(environment),
-      m_inspector(new imagelist::ImageInspector(this)), m_batch(new pipeline::Batch(this)),
+      m_checker(new imagelist::ImageChecker(this)), m_batch(new pipeline::Batch(this)),
       m_preview(new pipeline::Preview(this))
 {
     initResources();
@@ -95,9 +95,9 @@ MainWindow::~MainWindow()
     // work in goes; the cursor they changed goes back.
     if (m_batch->isRunning())
         setBusyCursor(false);
-    if (m_inspector->isBusy())
+    if (m_checker->isBusy())
         setBusyCursor(false);
-    delete m_inspector;
+    delete m_checker;
     delete m_batch;
     delete m_preview;
 }
@@ -194,17 +194,17 @@ void MainWindow::connectControls()
     auto *stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(stop, &QShortcut::activated, m_batch, &pipeline::Batch::stop);
 
-    connect(m_inspector, &imagelist::ImageInspector::accepted, this,
+    connect(m_checker, &imagelist::ImageChecker::accepted, this,
             [this](const QString &path, QSize size) {
                 m_ui->imageList->addRow(path, size);
                 listChanged();
             });
-    connect(m_inspector, &imagelist::ImageInspector::refused, this,
+    connect(m_checker, &imagelist::ImageChecker::refused, this,
             [this](const QString &path, const QString &message) {
                 showError(path + QStringLiteral("\r\r") + message);
                 listChanged();
             });
-    connect(m_inspector, &imagelist::ImageInspector::busyChanged, this, &setBusyCursor);
+    connect(m_checker, &imagelist::ImageChecker::busyChanged, this, &setBusyCursor);
     connect(m_batch, &pipeline::Batch::imageStarted, this, &MainWindow::batchImageStarted);
     connect(m_batch, &pipeline::Batch::imageFinished, this, &MainWindow::batchImageFinished);
     connect(m_batch, &pipeline::Batch::finished, this, &MainWindow::batchFinished);
@@ -272,15 +272,15 @@ void MainWindow::addPaths(const QStringList &paths)
 {
     for (const QString &path : paths) {
         if (QFileInfo(path).isDir())
-            m_inspector->inspect(imagelist::folderImageFiles(path));
+            m_checker->inspect(imagelist::folderImageFiles(path));
         else if (imagelist::isImageFile(path))
-            m_inspector->inspect({path});
+            m_checker->inspect({path});
     }
 }
 
 void MainWindow::addFiles()
 {
-    m_inspector->inspect(m_environment.dialogs.openFiles(
+    m_checker->inspect(m_environment.dialogs.openFiles(
         {this,
          QStringLiteral("Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")}));
 }
@@ -288,7 +288,7 @@ void MainWindow::addFiles()
 void MainWindow::addFolder()
 {
     for (const QString &folder : chooseFolders(m_environment.dialogs, this, true, m_lastFolder))
-        m_inspector->inspect(imagelist::folderImageFiles(folder));
+        m_checker->inspect(imagelist::folderImageFiles(folder));
 }
 
 void MainWindow::showError(const QString &text)

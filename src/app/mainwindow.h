@@ -20,7 +20,7 @@ class Shell;
 } // namespace platform
 
 namespace imagelist {
-class ImageInspector;
+class ImageChecker;
 }
 
 namespace pipeline {
@@ -125,7 +125,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QMenu *m_listMenu = nullptr;
     std::unique_ptr<pipeline::PrivateFolder> m_tempFolder; // made at the first conversion
-    imagelist::ImageInspector *m_inspector = nullptr;
+    imagelist::ImageChecker *m_checker = nullptr;
     pipeline::Batch *m_batch = nullptr;
     pipeline::Preview *m_preview = nullptr;
     QPersistentModelIndex m_nextBatchRow;          // taken, its image not yet started

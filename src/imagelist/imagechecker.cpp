@@ -1,4 +1,4 @@
-#include "imageinspector.h"
+#include "imagechecker.h"
 
 #include "imagefiles.h"
 
@@ -6,9 +6,9 @@
 
 namespace imagelist {
 
-ImageInspector::ImageInspector(QObject *parent) : QObject(parent) {}
+ImageChecker::ImageChecker(QObject *parent) : QObject(parent) {}
 
-ImageInspector::~ImageInspector()
+ImageChecker::~ImageChecker()
 {
     for (const Entry &entry : std::as_const(m_queue)) {
         entry.watcher->cancel();
@@ -16,7 +16,7 @@ ImageInspector::~ImageInspector()
     }
 }
 
-void ImageInspector::inspect(const QStringList &files)
+void ImageChecker::inspect(const QStringList &files)
 {
     if (files.isEmpty())
         return;
@@ -24,7 +24,7 @@ void ImageInspector::inspect(const QStringList &files)
     for (const QString &file : files) {
         auto *watcher = new QFutureWatcher<std::variant<QSize, QString>>(this);
         // Every finished check hands out what is ready at the front.
-        connect(watcher, &QFutureWatcherBase::finished, this, &ImageInspector::deliver);
+        connect(watcher, &QFutureWatcherBase::finished, this, &ImageChecker::deliver);
         watcher->setFuture(QtConcurrent::run(decodeImageSize, file));
         m_queue.append({file, watcher});
     }
@@ -32,7 +32,7 @@ void ImageInspector::inspect(const QStringList &files)
         Q_EMIT busyChanged(true);
 }
 
-void ImageInspector::deliver()
+void ImageChecker::deliver()
 {
     // A slot may open a message box whose event loop lets further checks
     // finish; those wait for this loop, so the order holds.

@@ -14,14 +14,14 @@ namespace imagelist {
 // Checks pictures for the list on worker threads, one per core, and hands
 // out the results in the order the pictures were given, so rows and error
 // messages come in that order while the window keeps answering.
-class ImageInspector : public QObject
+class ImageChecker : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ImageInspector(QObject *parent = nullptr);
+    explicit ImageChecker(QObject *parent = nullptr);
     // Waits for the checks under way; those not begun are dropped.
-    ~ImageInspector() override;
+    ~ImageChecker() override;
 
     void inspect(const QStringList &files);
     bool isBusy() const { return !m_queue.isEmpty(); }
