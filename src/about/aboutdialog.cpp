@@ -24,11 +24,6 @@ static void initAboutResources()
 
 namespace about {
 
-QUrl homePageAddress(const QString &siteHost)
-{
-    return web::siteAddress(QStringLiteral("http"), QStringLiteral("/"), siteHost);
-}
-
 QUrl acknowledgementsAddress(const QString &siteHost)
 {
     return web::siteAddress(QStringLiteral("https"),
@@ -119,7 +114,7 @@ AboutDialog::AboutDialog(const AboutEnvironment &environment, QWidget *parent)
     setWindowTitle(QStringLiteral("About %1").arg(identity.productName));
     ui.nameLabel->setText(identity.productName + QLatin1Char(' ') + identity.version);
     ui.siteLink->setText(m_environment.siteHost);
-    ui.siteLink->setToolTip(homePageAddress(m_environment.siteHost).toString());
+    ui.siteLink->setToolTip(web::homePageAddress(m_environment.siteHost).toString());
     ui.siteLink->setAccessibleName(m_environment.siteHost);
     ui.infoButton->setIcon(QIcon(QStringLiteral(":/about/arrow.svg")));
     ui.infoButton->setIconSize(QSize(16, 16));
@@ -260,7 +255,7 @@ bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
             const auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton &&
                 m_ui->siteLink->rect().contains(mouse->position().toPoint()))
-                m_environment.shell.openUrl(homePageAddress(m_environment.siteHost));
+                m_environment.shell.openUrl(web::homePageAddress(m_environment.siteHost));
         }
         return QDialog::eventFilter(watched, event);
     }

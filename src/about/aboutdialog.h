@@ -38,7 +38,6 @@ struct AboutEnvironment
 };
 
 // The pages of the maker's site that the About window links to.
-QUrl homePageAddress(const QString &siteHost);
 QUrl acknowledgementsAddress(const QString &siteHost);
 QUrl uninstallPageAddress(const QString &siteHost);
 

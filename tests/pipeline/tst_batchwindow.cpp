@@ -141,6 +141,11 @@ class TestBatchWindow : public QObject
         m_form.reset();
         QVERIFY(writeFile(m_appFolder + QStringLiteral("/settings.ini"),
                           "[Settings]\r\nParallel=" + QByteArray::number(conversions) + "\r\n"));
+        openWindow();
+    }
+
+    void openWindow()
+    {
         m_form = std::make_unique<MainWindow>(
             app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
         m_ui = std::make_unique<MainWindowControls>(m_form.get());
@@ -161,12 +166,7 @@ private Q_SLOTS:
         m_runs = path(QStringLiteral("runs.txt"));
         QDir().mkpath(m_appFolder);
         installRealTool();
-        m_form = std::make_unique<MainWindow>(
-            app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
-        m_ui = std::make_unique<MainWindowControls>(m_form.get());
-        m_form->resize(700, 600);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        openWindow();
     }
 
     void cleanup()
