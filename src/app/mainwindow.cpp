@@ -1,17 +1,13 @@
 #include "mainwindow.h"
 
 #include "about/aboutdialog.h"
+#include "conversioncontroller.h"
 #include "feedback/feedbackdialog.h"
 #include "folderchooser.h"
 #include "imagelist/imagechecker.h"
 #include "imagelist/imagefiles.h"
-#include "pipeline/batch.h"
-#include "pipeline/conversion.h"
-#include "pipeline/preview.h"
-#include "pipeline/privatefolder.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/memory.h"
 #include "platform/oserror.h"
 #include "platform/shell.h"
 #include "settings.h"
@@ -24,14 +20,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
-#include <QTreeWidgetItem>
 
 #include <utility>
 
@@ -57,12 +49,14 @@ void setBusyCursor(bool busy)
 
 MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_environment(environment),
-      m_checker(new imagelist::ImageChecker(this)), m_batch(new pipeline::Batch(this)),
-      m_preview(new pipeline::Preview(this))
+      m_checker(std::make_unique<imagelist::ImageChecker>())
 {
     initResources();
     m_ui->setupUi(this);
-    createStatusBarAndMenu();
+    m_conversions = std::make_unique<ConversionController>(
+        ConversionController::Views{*m_ui->imageList, *m_ui->settingsPanel, *m_ui->previewPane},
+        QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic")));
+    createMenuAndLayout();
     connectControls();
 
     m_identity = about::readIdentity(m_environment.executablePath);
@@ -76,6 +70,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     panel.setFormat(m_settings->format());
     panel.setScale(m_settings->scale());
     m_ui->actionShowPreview->setChecked(m_settings->showPreview());
+    m_conversions->setPreviewEnabled(m_settings->showPreview());
     clearList();
 
     // About a second after the window opens, the update check asks the
@@ -91,34 +86,15 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The batch and the preview end their tools before the folder they
-    // work in goes; the cursor they changed goes back.
-    if (m_batch->isRunning())
+    // The cursor the batch or the checks changed goes back.
+    if (m_conversions->isConverting())
         setBusyCursor(false);
     if (m_checker->isBusy())
         setBusyCursor(false);
-    delete m_checker;
-    delete m_batch;
-    delete m_preview;
 }
 
-void MainWindow::createStatusBarAndMenu()
+void MainWindow::createMenuAndLayout()
 {
-    m_statusText = new QLabel(this);
-    m_statusText->setObjectName(QStringLiteral("statusText"));
-    m_statusText->setMinimumWidth(50);
-    m_ui->statusBar->addWidget(m_statusText);
-    // How far a batch has come, and what it left undone.
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("batchProgress"));
-    m_progress->setMaximumWidth(120);
-    m_progress->setFormat(QStringLiteral("%v / %m"));
-    m_progress->hide();
-    m_ui->statusBar->addPermanentWidget(m_progress);
-    m_summaryText = new QLabel(this);
-    m_summaryText->setObjectName(QStringLiteral("summaryText"));
-    m_ui->statusBar->addPermanentWidget(m_summaryText);
-
     m_listMenu = new QMenu(this);
     m_listMenu->setObjectName(QStringLiteral("listMenu"));
     m_listMenu->addActions(
@@ -142,6 +118,7 @@ void MainWindow::connectControls()
 {
     using List = widgets::ImageListWidget;
     using Panel = widgets::SettingsPanel;
+    using Controller = ConversionController;
     const Ui::MainWindow &ui = *m_ui;
     connect(ui.addFilesButton, &QToolButton::clicked, this, &MainWindow::addFiles);
     connect(ui.addFolderButton, &QToolButton::clicked, this, &MainWindow::addFolder);
@@ -171,7 +148,8 @@ void MainWindow::connectControls()
         m_listMenu->popup(m_ui->imageList->viewport()->mapToGlobal(at));
     });
     // Only a mouse click on a row previews; the keyboard only selects.
-    connect(ui.imageList, &QAbstractItemView::clicked, this, &MainWindow::updatePreview);
+    Controller *conversions = m_conversions.get();
+    connect(ui.imageList, &QAbstractItemView::clicked, conversions, &Controller::updatePreview);
     connect(ui.moveUpButton, &QToolButton::clicked, ui.imageList, &List::moveCurrentUp);
     connect(ui.moveDownButton, &QToolButton::clicked, ui.imageList, &List::moveCurrentDown);
     connect(ui.moveToTopButton, &QToolButton::clicked, ui.imageList, &List::moveCurrentToTop);
@@ -185,39 +163,34 @@ void MainWindow::connectControls()
     });
     connect(ui.settingsPanel, &Panel::scaleChanged, this, [this](int scale) {
         storeSetting([&](WindowSettings &settings) { settings.setScale(scale); });
-        updatePreview();
+        m_conversions->updatePreview();
     });
-    connect(ui.settingsPanel, &Panel::effectChanged, this, &MainWindow::updatePreview);
+    connect(ui.settingsPanel, &Panel::effectChanged, conversions, &Controller::updatePreview);
     connect(ui.settingsPanel, &Panel::chooseDestinationClicked, this,
             &MainWindow::chooseDestination);
     connect(ui.settingsPanel, &Panel::convertClicked, this, &MainWindow::convertOrStop);
     auto *stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(stop, &QShortcut::activated, m_batch, &pipeline::Batch::stop);
+    connect(stop, &QShortcut::activated, conversions, &Controller::stopBatch);
 
-    connect(m_checker, &imagelist::ImageChecker::accepted, this,
+    connect(m_checker.get(), &imagelist::ImageChecker::accepted, this,
             [this](const QString &path, QSize size) {
                 m_ui->imageList->addRow(path, size);
                 listChanged();
             });
-    connect(m_checker, &imagelist::ImageChecker::refused, this,
+    connect(m_checker.get(), &imagelist::ImageChecker::refused, this,
             [this](const QString &path, const QString &message) {
                 showError(path + QStringLiteral("\r\r") + message);
                 listChanged();
             });
-    connect(m_checker, &imagelist::ImageChecker::busyChanged, this, &setBusyCursor);
-    connect(m_batch, &pipeline::Batch::imageStarted, this, &MainWindow::batchImageStarted);
-    connect(m_batch, &pipeline::Batch::imageFinished, this, &MainWindow::batchImageFinished);
-    connect(m_batch, &pipeline::Batch::finished, this, &MainWindow::batchFinished);
-    connect(m_preview, &pipeline::Preview::ready, this, [this](const QImage &picture) {
-        m_ui->commandLog->setPlainText(m_preview->log().text());
-        m_statusText->clear();
-        m_ui->previewPane->setImage(picture);
-    });
-    connect(m_preview, &pipeline::Preview::failed, this, [this](const QString &reason) {
-        m_ui->commandLog->setPlainText(m_preview->log().text());
-        // The pane keeps what it showed.
-        m_statusText->setText(QStringLiteral("No preview: ") + reason);
-    });
+    connect(m_checker.get(), &imagelist::ImageChecker::busyChanged, this, &setBusyCursor);
+    connect(conversions, &Controller::errorOccurred, this, &MainWindow::showError);
+    connect(conversions, &Controller::statusChanged, ui.statusBar,
+            &widgets::StatusBar::setStatusText);
+    connect(conversions, &Controller::logChanged, ui.commandLog, &QPlainTextEdit::setPlainText);
+    connect(conversions, &Controller::batchStarted, this, &MainWindow::batchStarted);
+    connect(conversions, &Controller::progressChanged, ui.statusBar,
+            &widgets::StatusBar::showProgress);
+    connect(conversions, &Controller::batchFinished, this, &MainWindow::batchFinished);
 }
 
 QString MainWindow::settingsFolder() const
@@ -239,8 +212,8 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // No work goes on once the window is gone.
-    m_batch->stop();
-    m_preview->cancel();
+    m_conversions->stopBatch();
+    m_conversions->cancelPreview();
     QMainWindow::closeEvent(event);
 }
 
@@ -270,12 +243,7 @@ void MainWindow::addUrls(const QList<QUrl> &urls)
 
 void MainWindow::addPaths(const QStringList &paths)
 {
-    for (const QString &path : paths) {
-        if (QFileInfo(path).isDir())
-            m_checker->inspect(imagelist::folderImageFiles(path));
-        else if (imagelist::isImageFile(path))
-            m_checker->inspect({path});
-    }
+    m_checker->inspect(imagelist::droppedImageFiles(paths));
 }
 
 void MainWindow::addFiles()
@@ -312,14 +280,14 @@ void MainWindow::deleteSelected()
 
 void MainWindow::listChanged()
 {
-    m_summaryText->clear(); // it belongs to the "Completed" it stood beside
-    m_statusText->setText(imagelist::countText(m_ui->imageList->rowCount()));
+    m_ui->statusBar->setSummaryText(QString()); // it belongs to the "Completed" it stood beside
+    m_ui->statusBar->setStatusText(imagelist::countText(m_ui->imageList->rowCount()));
     clearFailureMarks();
 }
 
 void MainWindow::clearFailureMarks()
 {
-    if (!m_batch->isRunning())
+    if (!m_conversions->isConverting())
         m_ui->imageList->clearMarks();
 }
 
@@ -384,8 +352,8 @@ void MainWindow::resetToDefaults()
          {{MessageResult::Yes, QStringLiteral("Yes")}, {MessageResult::No, QStringLiteral("No")}}});
     if (answer != MessageResult::Yes)
         return;
-    m_batch->stop();
-    m_preview->cancel();
+    m_conversions->stopBatch();
+    m_conversions->cancelPreview();
     // This instance must not write the file again: the new one starts from
     // the defaults.
     m_settings->discard();
@@ -408,12 +376,7 @@ void MainWindow::togglePreview()
     // The action has already toggled its own check mark.
     const bool on = m_ui->actionShowPreview->isChecked();
     storeSetting([on](WindowSettings &settings) { settings.setShowPreview(on); });
-    if (!on) {
-        m_preview->cancel();
-        m_ui->previewPane->hide();
-    } else if (m_ui->imageList->currentRow() >= 0) {
-        updatePreview();
-    }
+    m_conversions->setPreviewEnabled(on);
 }
 
 void MainWindow::chooseDestination()
@@ -424,127 +387,25 @@ void MainWindow::chooseDestination()
     }
 }
 
-QString MainWindow::toolFolder() const
-{
-    return QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic"));
-}
-
-QString MainWindow::privateFolder()
-{
-    if (!m_tempFolder) {
-        // Private to this process (mode 0700) and removed at exit, so no
-        // other user can plant or read anything in it.
-        m_tempFolder = std::make_unique<pipeline::PrivateFolder>();
-    }
-    return m_tempFolder->isValid() ? m_tempFolder->path() : QString();
-}
-
-pipeline::Effect MainWindow::effect() const
-{
-    return m_ui->settingsPanel->isSimpleEffect() ? pipeline::Effect::Simple
-                                                 : pipeline::Effect::Quadtree;
-}
-
-void MainWindow::updatePreview()
-{
-    if (!m_ui->actionShowPreview->isChecked() || m_batch->isRunning())
-        return;
-    const QString image = m_ui->imageList->currentPath();
-    const QString tempFolder = privateFolder();
-    if (image.isEmpty() || !QFileInfo(image).isFile() || tempFolder.isEmpty())
-        return;
-    m_statusText->setText(QStringLiteral("Generating Preview Image..."));
-    m_ui->previewPane->reveal();
-    m_preview->request({image, effect(), m_ui->settingsPanel->scale(),
-                        m_ui->previewPane->size() * m_ui->previewPane->devicePixelRatioF(),
-                        toolFolder(), tempFolder});
-}
-
 void MainWindow::convertOrStop()
 {
-    if (m_batch->isRunning()) {
-        m_batch->stop();
-        return;
-    }
-    const QString tool = pipeline::toolProgram(toolFolder());
-    if (!QFileInfo::exists(tool))
-        return showError(QStringLiteral("File not found!\r\r") + tool);
-    const QString destination = m_ui->settingsPanel->destination();
-    if (destination.isEmpty())
-        return showError(QStringLiteral("Unable to create directory"));
-    // Whether the folder could be made shows in every image failing.
-    QDir().mkpath(pipeline::resolveDestination(destination));
-    if (m_ui->settingsPanel->scale() == 0)
-        m_ui->settingsPanel->setScale(1);
+    if (m_conversions->isConverting())
+        m_conversions->stopBatch();
+    else
+        m_conversions->startBatch(m_settings->parallel());
+}
 
-    m_preview->cancel();
+void MainWindow::batchStarted()
+{
     setBusyCursor(true);
-    m_ui->imageList->clearMarks();
-    m_summaryText->clear();
-    m_progress->setValue(0);
-    m_progress->show();
-    m_ui->settingsPanel->setConverting(true);
-    ++m_batchSerial;
-    m_batchStarted = 0;
-    m_batchDone = 0;
-    m_batch->setParallel(m_settings->parallel(), platform::availableMemory());
-    m_batch->start(toolFolder(), privateFolder(), [this] { return nextBatchImage(); });
+    m_ui->statusBar->setSummaryText(QString());
 }
 
-std::optional<pipeline::BatchImage> MainWindow::nextBatchImage()
+void MainWindow::batchFinished(const QString &summary)
 {
-    // The list and the controls are read afresh for every image: what the
-    // user changes meanwhile applies to the rest. Rows are followed by
-    // what they hold, so removing or moving others skips nothing.
-    widgets::ImageListWidget &list = *m_ui->imageList;
-    const int row = list.firstRowNotTakenBy(m_batchSerial);
-    if (row < 0)
-        return std::nullopt;
-    list.takeRow(row, m_batchSerial);
-    m_nextBatchRow = list.rowIndex(row);
-    const QTreeWidgetItem *item = list.topLevelItem(row);
-    const QSize size(item->text(1).toInt(), item->text(2).toInt());
-    const widgets::SettingsPanel &panel = *m_ui->settingsPanel;
-    return pipeline::BatchImage{list.rowPath(row), panel.destination(), panel.format(),
-                                effect(),          panel.scale(),       size};
-}
-
-void MainWindow::batchImageStarted(int index, const QString &input)
-{
-    // The batch starts an image right after taking its row.
-    m_batchRows.insert(index, std::exchange(m_nextBatchRow, QPersistentModelIndex()));
-    ++m_batchStarted;
-    m_statusText->setText(QStringLiteral("Processing ") + input + QStringLiteral("..."));
-    showBatchProgress();
-}
-
-void MainWindow::batchImageFinished(int index, const pipeline::ConversionResult &result)
-{
-    ++m_batchDone;
-    showBatchProgress();
-    m_ui->commandLog->setPlainText(m_batch->log().text());
-    const QPersistentModelIndex row = m_batchRows.take(index);
-    if (!result.stored && !result.stopped && row.isValid())
-        m_ui->imageList->markFailed(row, result.failure);
-}
-
-void MainWindow::showBatchProgress()
-{
-    // Finished images out of those started and what the list holds for the
-    // rest now.
-    m_progress->setRange(0, m_batchStarted + m_ui->imageList->rowsNotTakenBy(m_batchSerial));
-    m_progress->setValue(m_batchDone);
-}
-
-void MainWindow::batchFinished(int stored, int failed, bool stopped)
-{
-    m_nextBatchRow = QPersistentModelIndex();
-    m_batchRows.clear();
-    m_progress->hide();
+    m_ui->statusBar->hideProgress();
     setBusyCursor(false);
-    m_ui->settingsPanel->setConverting(false);
-    m_statusText->setText(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
-    m_summaryText->setText(pipeline::batchSummary(stored, failed, stopped));
+    m_ui->statusBar->setSummaryText(summary);
     m_environment.shell.beep();
 }
 

@@ -2,17 +2,12 @@
 
 #include "about/identity.h"
 
-#include <QHash>
 #include <QMainWindow>
-#include <QPersistentModelIndex>
 #include <QUrl>
 
 #include <memory>
-#include <optional>
 
-class QLabel;
 class QMenu;
-class QProgressBar;
 
 namespace platform {
 class Dialogs;
@@ -23,21 +18,13 @@ namespace imagelist {
 class ImageChecker;
 }
 
-namespace pipeline {
-class Batch;
-class Preview;
-class PrivateFolder;
-struct BatchImage;
-struct ConversionResult;
-enum class Effect;
-} // namespace pipeline
-
 namespace Ui {
 class MainWindow;
 }
 
 namespace app {
 
+class ConversionController;
 class WindowSettings;
 
 // What the main window is given from outside: where it lives and the
@@ -89,50 +76,32 @@ private Q_SLOTS:
     void showSelectedProperties();
     void chooseDestination();
     void convertOrStop();
+    void batchStarted();
+    void batchFinished(const QString &summary);
     void exit();
     void openHelp();
     void sendFeedback();
     void showAbout();
     void resetToDefaults();
     void togglePreview();
-    void updatePreview();
 
 private:
-    void createStatusBarAndMenu();
+    void createMenuAndLayout();
     void connectControls();
     void showError(const QString &text);
     void listChanged();
-    QString toolFolder() const;
-    QString privateFolder();
-    pipeline::Effect effect() const;
     // Runs one settings write, showing the error when the file cannot be
     // written.
     template <typename Write> void storeSetting(Write write);
-
-    std::optional<pipeline::BatchImage> nextBatchImage();
-    void batchImageStarted(int index, const QString &input);
-    void batchImageFinished(int index, const pipeline::ConversionResult &result);
-    void showBatchProgress();
-    void batchFinished(int stored, int failed, bool stopped);
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppEnvironment m_environment;
     about::Identity m_identity;
     std::unique_ptr<WindowSettings> m_settings;
     QString m_lastFolder;
-    QLabel *m_statusText = nullptr;
-    QLabel *m_summaryText = nullptr;
-    QProgressBar *m_progress = nullptr;
     QMenu *m_listMenu = nullptr;
-    std::unique_ptr<pipeline::PrivateFolder> m_tempFolder; // made at the first conversion
-    imagelist::ImageChecker *m_checker = nullptr;
-    pipeline::Batch *m_batch = nullptr;
-    pipeline::Preview *m_preview = nullptr;
-    QPersistentModelIndex m_nextBatchRow;          // taken, its image not yet started
-    QHash<int, QPersistentModelIndex> m_batchRows; // the rows being converted, by image
-    int m_batchStarted = 0;
-    int m_batchDone = 0;
-    int m_batchSerial = 0; // marks the rows the running batch has taken
+    std::unique_ptr<imagelist::ImageChecker> m_checker;
+    std::unique_ptr<ConversionController> m_conversions;
     bool m_shown = false;
 };
 

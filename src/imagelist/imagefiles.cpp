@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -270,6 +271,18 @@ QStringList folderImageFiles(const QString &folder)
     files.reserve(names.size());
     for (const QString &name : std::as_const(names))
         files << prefix + name;
+    return files;
+}
+
+QStringList droppedImageFiles(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir())
+            files += folderImageFiles(path);
+        else if (isImageFile(path))
+            files << path;
+    }
     return files;
 }
 

@@ -62,6 +62,11 @@ qint64 decodeBudget();
 // Nothing for a folder that cannot be read.
 QStringList folderImageFiles(const QString &folder);
 
+// The pictures a drop or the command line gives: each folder's as
+// folderImageFiles() lists them, and the files isImageFile() accepts, in
+// the order given. Anything else is left out without a word.
+QStringList droppedImageFiles(const QStringList &paths);
+
 // "1 file", "0 files", "2 files".
 QString countText(int count);
 

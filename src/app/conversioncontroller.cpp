@@ -1,0 +1,187 @@
+#include "conversioncontroller.h"
+
+#include "pipeline/batch.h"
+#include "pipeline/conversion.h"
+#include "pipeline/preview.h"
+#include "pipeline/privatefolder.h"
+#include "platform/memory.h"
+#include "widgets/imagelistwidget.h"
+#include "widgets/previewpane.h"
+#include "widgets/settingspanel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidgetItem>
+
+#include <utility>
+
+namespace app {
+
+namespace {
+
+pipeline::Effect chosenEffect(const widgets::SettingsPanel &panel)
+{
+    return panel.isSimpleEffect() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree;
+}
+
+} // namespace
+
+ConversionController::ConversionController(const Views &views, QString toolFolder, QObject *parent)
+    : QObject(parent), m_views(views), m_toolFolder(std::move(toolFolder)),
+      m_batch(std::make_unique<pipeline::Batch>()), m_preview(std::make_unique<pipeline::Preview>())
+{
+    using pipeline::Batch;
+    connect(m_batch.get(), &Batch::imageStarted, this, &ConversionController::imageStarted);
+    connect(m_batch.get(), &Batch::imageFinished, this, &ConversionController::imageFinished);
+    connect(m_batch.get(), &Batch::finished, this, &ConversionController::finished);
+    connect(m_preview.get(), &pipeline::Preview::ready, this, [this](const QImage &picture) {
+        Q_EMIT logChanged(m_preview->log().text());
+        Q_EMIT statusChanged(QString());
+        m_views.pane.setImage(picture);
+    });
+    connect(m_preview.get(), &pipeline::Preview::failed, this, [this](const QString &reason) {
+        Q_EMIT logChanged(m_preview->log().text());
+        // The pane keeps what it showed.
+        Q_EMIT statusChanged(QStringLiteral("No preview: ") + reason);
+    });
+}
+
+ConversionController::~ConversionController()
+{
+    m_batch.reset();
+    m_preview.reset();
+}
+
+bool ConversionController::isConverting() const
+{
+    return m_batch->isRunning();
+}
+
+QString ConversionController::privateFolder()
+{
+    if (!m_tempFolder) {
+        // Private to this process (mode 0700) and removed at exit, so no
+        // other user can plant or read anything in it.
+        m_tempFolder = std::make_unique<pipeline::PrivateFolder>();
+    }
+    return m_tempFolder->isValid() ? m_tempFolder->path() : QString();
+}
+
+void ConversionController::setPreviewEnabled(bool enabled)
+{
+    m_previewEnabled = enabled;
+    if (enabled) {
+        updatePreview();
+    } else {
+        m_preview->cancel();
+        m_views.pane.hide();
+    }
+}
+
+void ConversionController::cancelPreview()
+{
+    m_preview->cancel();
+}
+
+void ConversionController::updatePreview()
+{
+    if (!m_previewEnabled || m_batch->isRunning())
+        return;
+    const QString image = m_views.list.currentPath();
+    if (image.isEmpty() || !QFileInfo(image).isFile())
+        return;
+    const QString tempFolder = privateFolder();
+    if (tempFolder.isEmpty())
+        return;
+    Q_EMIT statusChanged(QStringLiteral("Generating Preview Image..."));
+    m_views.pane.reveal();
+    m_preview->request({image, chosenEffect(m_views.panel), m_views.panel.scale(),
+                        m_views.pane.size() * m_views.pane.devicePixelRatioF(), m_toolFolder,
+                        tempFolder});
+}
+
+void ConversionController::startBatch(int parallel)
+{
+    if (m_batch->isRunning())
+        return;
+    const QString tool = pipeline::toolProgram(m_toolFolder);
+    if (!QFileInfo::exists(tool))
+        return Q_EMIT errorOccurred(QStringLiteral("File not found!\r\r") + tool);
+    const QString destination = m_views.panel.destination();
+    if (destination.isEmpty())
+        return Q_EMIT errorOccurred(QStringLiteral("Unable to create directory"));
+    // Whether the folder could be made shows in every image failing.
+    QDir().mkpath(pipeline::resolveDestination(destination));
+    if (m_views.panel.scale() == 0)
+        m_views.panel.setScale(1);
+
+    m_preview->cancel();
+    m_views.list.clearMarks();
+    m_views.panel.setConverting(true);
+    ++m_serial;
+    m_started = 0;
+    m_done = 0;
+    Q_EMIT batchStarted();
+    reportProgress();
+    m_batch->setParallel(parallel, platform::availableMemory());
+    m_batch->start(m_toolFolder, privateFolder(), [this] { return nextImage(); });
+}
+
+void ConversionController::stopBatch()
+{
+    m_batch->stop();
+}
+
+std::optional<pipeline::BatchImage> ConversionController::nextImage()
+{
+    // Rows are followed by what they hold, so removing or moving others
+    // skips nothing.
+    widgets::ImageListWidget &list = m_views.list;
+    const int row = list.firstRowNotTakenBy(m_serial);
+    if (row < 0)
+        return std::nullopt;
+    list.takeRow(row, m_serial);
+    m_nextRow = list.rowIndex(row);
+    const QTreeWidgetItem *item = list.topLevelItem(row);
+    const QSize size(item->text(1).toInt(), item->text(2).toInt());
+    const widgets::SettingsPanel &panel = m_views.panel;
+    return pipeline::BatchImage{list.rowPath(row),   panel.destination(), panel.format(),
+                                chosenEffect(panel), panel.scale(),       size};
+}
+
+void ConversionController::imageStarted(int index, const QString &input)
+{
+    // The batch starts an image right after taking its row.
+    m_rows.insert(index, std::exchange(m_nextRow, QPersistentModelIndex()));
+    ++m_started;
+    Q_EMIT statusChanged(QStringLiteral("Processing ") + input + QStringLiteral("..."));
+    reportProgress();
+}
+
+void ConversionController::imageFinished(int index, const pipeline::ConversionResult &result)
+{
+    ++m_done;
+    reportProgress();
+    Q_EMIT logChanged(m_batch->log().text());
+    const QPersistentModelIndex row = m_rows.take(index);
+    if (!result.stored && !result.stopped && row.isValid())
+        m_views.list.markFailed(row, result.failure);
+}
+
+void ConversionController::reportProgress()
+{
+    // Finished images out of those started and what the list holds for the
+    // rest now.
+    Q_EMIT progressChanged(m_done, m_started + m_views.list.rowsNotTakenBy(m_serial));
+}
+
+void ConversionController::finished(int stored, int failed, bool stopped)
+{
+    m_nextRow = QPersistentModelIndex();
+    m_rows.clear();
+    m_views.panel.setConverting(false);
+    Q_EMIT statusChanged(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
+    Q_EMIT batchFinished(pipeline::batchSummary(stored, failed, stopped));
+}
+
+} // namespace app

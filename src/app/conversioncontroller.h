@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace pipeline {
+class Batch;
+class Preview;
+class PrivateFolder;
+struct BatchImage;
+struct ConversionResult;
+} // namespace pipeline
+
+namespace widgets {
+class ImageListWidget;
+class PreviewPane;
+class SettingsPanel;
+} // namespace widgets
+
+namespace app {
+
+// Runs the batch and the preview for the main window. The batch reads the
+// image list and the settings panel afresh for every image, so what the
+// user changes meanwhile applies to the rest, and marks the rows whose
+// image failed; the preview shows the current row in its pane. What goes on
+// reaches the window through the signals.
+class ConversionController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Views
+    {
+        widgets::ImageListWidget &list;
+        widgets::SettingsPanel &panel;
+        widgets::PreviewPane &pane;
+    };
+
+    // `toolFolder` holds the tool.
+    ConversionController(const Views &views, QString toolFolder, QObject *parent = nullptr);
+    // Ends the tools before the folder they work in goes.
+    ~ConversionController() override;
+
+    bool isConverting() const;
+    // Converts the rows this batch has not taken yet, `parallel` images at
+    // once (0: one per core); see pipeline::Batch::setParallel().
+    void startBatch(int parallel);
+    // Ends the batch, the preview or both; nothing half-written is left.
+    void stopBatch();
+    void cancelPreview();
+    // Whether a click, a new effect or scale previews the current row.
+    void setPreviewEnabled(bool enabled);
+
+public Q_SLOTS:
+    void updatePreview();
+
+Q_SIGNALS:
+    void errorOccurred(const QString &text);
+    void statusChanged(const QString &text);
+    void logChanged(const QString &text);
+    void batchStarted();
+    void progressChanged(int done, int total);
+    // `summary` as pipeline::batchSummary() words it.
+    void batchFinished(const QString &summary);
+
+private:
+    QString privateFolder();
+    std::optional<pipeline::BatchImage> nextImage();
+    void imageStarted(int index, const QString &input);
+    void imageFinished(int index, const pipeline::ConversionResult &result);
+    void reportProgress();
+    void finished(int stored, int failed, bool stopped);
+
+    Views m_views;
+    QString m_toolFolder;
+    std::unique_ptr<pipeline::PrivateFolder> m_tempFolder; // made when first needed
+    std::unique_ptr<pipeline::Batch> m_batch;
+    std::unique_ptr<pipeline::Preview> m_preview;
+    QPersistentModelIndex m_nextRow;          // taken, its image not yet started
+    QHash<int, QPersistentModelIndex> m_rows; // the rows being converted, by image
+    int m_started = 0;
+    int m_done = 0;
+    int m_serial = 0; // marks the rows the running batch has taken
+    bool m_previewEnabled = false;
+};
+
+} // namespace app
