@@ -30,6 +30,12 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
     : QObject(parent), m_views(views), m_toolFolder(std::move(toolFolder)),
       m_batch(std::make_unique<pipeline::Batch>()), m_preview(std::make_unique<pipeline::Preview>())
 {
+    // Only a mouse click on a row previews; the keyboard only selects.
+    connect(&m_views.list, &QAbstractItemView::clicked, this, &ConversionController::updatePreview);
+    connect(&m_views.panel, &widgets::SettingsPanel::effectChanged, this,
+            &ConversionController::updatePreview);
+    connect(&m_views.panel, &widgets::SettingsPanel::scaleChanged, this,
+            &ConversionController::updatePreview);
     using pipeline::Batch;
     connect(m_batch.get(), &Batch::imageStarted, this, &ConversionController::imageStarted);
     connect(m_batch.get(), &Batch::imageFinished, this, &ConversionController::imageFinished);

@@ -27,8 +27,9 @@ namespace app {
 // Runs the batch and the preview for the main window. The batch reads the
 // image list and the settings panel afresh for every image, so what the
 // user changes meanwhile applies to the rest, and marks the rows whose
-// image failed; the preview shows the current row in its pane. What goes on
-// reaches the window through the signals.
+// image failed; the preview shows the row clicked in its pane, and follows
+// the effect and the scale. What goes on reaches the window through the
+// signals.
 class ConversionController : public QObject
 {
     Q_OBJECT

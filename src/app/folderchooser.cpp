@@ -4,13 +4,18 @@
 
 namespace app {
 
-QStringList chooseFolders(platform::Dialogs &dialogs, QWidget *owner, bool multiple,
-                          QString &lastFolder)
+FolderChooser::FolderChooser(platform::Dialogs &dialogs, QWidget *owner)
+    : m_dialogs(dialogs), m_owner(owner)
 {
-    const QStringList folders = dialogs.chooseFolders(
-        {owner, QStringLiteral("Select folder:"), QStringLiteral("Select"), lastFolder, multiple});
+}
+
+QStringList FolderChooser::choose(bool multiple)
+{
+    const QStringList folders =
+        m_dialogs.chooseFolders({m_owner, QStringLiteral("Select folder:"),
+                                 QStringLiteral("Select"), m_lastFolder, multiple});
     if (!folders.isEmpty())
-        lastFolder = folders.first();
+        m_lastFolder = folders.first();
     return folders;
 }
 

@@ -11,12 +11,21 @@ class Dialogs;
 
 namespace app {
 
-// The one dialog through which the user picks folders. It opens in
-// `lastFolder` (the dialog's own default when empty); on confirmation
-// `lastFolder` becomes the first folder picked and the picked folders are
-// returned in the dialog's order. Cancelling returns nothing and changes
-// nothing.
-QStringList chooseFolders(platform::Dialogs &dialogs, QWidget *owner, bool multiple,
-                          QString &lastFolder);
+// The one dialog through which the user picks folders, for adding pictures
+// and for the destination alike. It opens in the last folder picked (the
+// dialog's own default at first); cancelling changes nothing.
+class FolderChooser
+{
+public:
+    FolderChooser(platform::Dialogs &dialogs, QWidget *owner);
+
+    // The picked folders in the dialog's order; nothing when cancelled.
+    QStringList choose(bool multiple);
+
+private:
+    platform::Dialogs &m_dialogs;
+    QWidget *m_owner;
+    QString m_lastFolder;
+};
 
 } // namespace app

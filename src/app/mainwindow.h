@@ -1,22 +1,14 @@
 #pragma once
 
 #include "about/identity.h"
+#include "appenvironment.h"
+#include "widgets/busycursor.h"
 
 #include <QMainWindow>
-#include <QUrl>
 
 #include <memory>
 
 class QMenu;
-
-namespace platform {
-class Dialogs;
-class Shell;
-} // namespace platform
-
-namespace imagelist {
-class ImageChecker;
-}
 
 namespace Ui {
 class MainWindow;
@@ -25,17 +17,10 @@ class MainWindow;
 namespace app {
 
 class ConversionController;
+class FolderChooser;
+class HelpMenu;
+class ImageListController;
 class WindowSettings;
-
-// What the main window is given from outside: where it lives and the
-// services it talks to the desktop through.
-struct AppEnvironment
-{
-    QString applicationFolder; // holds gmic/, license.txt, maybe settings.ini
-    QString executablePath;    // read for the version information
-    platform::Dialogs &dialogs;
-    platform::Shell &shell;
-};
 
 // The program's main window: it connects the controls to the image list,
 // the batch, the preview and the settings, and shows their results.
@@ -65,31 +50,22 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private Q_SLOTS:
-    void addFiles();
-    void addFolder();
-    void addUrls(const QList<QUrl> &urls);
     void clearList();
-    void deleteSelected();
+    void listChanged();
     void clearFailureMarks();
-    void openSelected();
-    void showSelectedInFolder();
-    void showSelectedProperties();
     void chooseDestination();
     void convertOrStop();
     void batchStarted();
     void batchFinished(const QString &summary);
     void exit();
-    void openHelp();
-    void sendFeedback();
-    void showAbout();
     void resetToDefaults();
     void togglePreview();
+    void showError(const QString &text);
 
 private:
-    void createMenuAndLayout();
+    void setUpMenusAndList();
     void connectControls();
-    void showError(const QString &text);
-    void listChanged();
+    void applySettings();
     // Runs one settings write, showing the error when the file cannot be
     // written.
     template <typename Write> void storeSetting(Write write);
@@ -98,9 +74,13 @@ private:
     AppEnvironment m_environment;
     about::Identity m_identity;
     std::unique_ptr<WindowSettings> m_settings;
-    QString m_lastFolder;
+    std::unique_ptr<FolderChooser> m_folders;
     QMenu *m_listMenu = nullptr;
-    std::unique_ptr<imagelist::ImageChecker> m_checker;
+    HelpMenu *m_help = nullptr;
+    widgets::BusyCursor m_checkingCursor;
+    widgets::BusyCursor m_batchCursor;
+    // Both end their work before the widgets they use go.
+    std::unique_ptr<ImageListController> m_images;
     std::unique_ptr<ConversionController> m_conversions;
     bool m_shown = false;
 };

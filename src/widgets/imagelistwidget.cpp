@@ -25,6 +25,14 @@ ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
     setDropIndicatorShown(true);
     // Row icons come from the desktop's icon theme through the provider.
     setIconSize(QSize(16, 16));
+    // The width and height columns keep their size; the path takes the rest.
+    header()->setStretchLastSection(false);
+    header()->setDefaultSectionSize(50);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(header(), &QHeaderView::sectionCountChanged, this, [this](int, int count) {
+        if (count > 0)
+            header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    });
 }
 
 QString ImageListWidget::rowPath(int row) const

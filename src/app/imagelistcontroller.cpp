@@ -1,0 +1,93 @@
+#include "imagelistcontroller.h"
+
+#include "folderchooser.h"
+#include "imagelist/imagechecker.h"
+#include "imagelist/imagefiles.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+#include "widgets/imagelistwidget.h"
+
+namespace app {
+
+ImageListController::ImageListController(widgets::ImageListWidget &list, platform::Dialogs &dialogs,
+                                         platform::Shell &shell, FolderChooser &folders,
+                                         QWidget *owner)
+    : m_list(list), m_dialogs(dialogs), m_shell(shell), m_folders(folders), m_owner(owner),
+      m_checker(std::make_unique<imagelist::ImageChecker>())
+{
+    using imagelist::ImageChecker;
+    connect(m_checker.get(), &ImageChecker::accepted, this,
+            [this](const QString &path, QSize size) {
+                m_list.addRow(path, size);
+                Q_EMIT listChanged();
+            });
+    connect(m_checker.get(), &ImageChecker::refused, this,
+            [this](const QString &path, const QString &message) {
+                Q_EMIT errorOccurred(path + QStringLiteral("\r\r") + message);
+                Q_EMIT listChanged();
+            });
+    connect(m_checker.get(), &ImageChecker::busyChanged, this,
+            &ImageListController::checkingChanged);
+}
+
+ImageListController::~ImageListController() = default;
+
+void ImageListController::addFiles()
+{
+    m_checker->inspect(m_dialogs.openFiles(
+        {m_owner,
+         QStringLiteral("Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")}));
+}
+
+void ImageListController::addFolder()
+{
+    for (const QString &folder : m_folders.choose(true))
+        m_checker->inspect(imagelist::folderImageFiles(folder));
+}
+
+void ImageListController::addPaths(const QStringList &paths)
+{
+    m_checker->inspect(imagelist::droppedImageFiles(paths));
+}
+
+void ImageListController::addUrls(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    addPaths(paths);
+}
+
+void ImageListController::clear()
+{
+    m_list.clear();
+    Q_EMIT listChanged();
+}
+
+void ImageListController::deleteSelected()
+{
+    m_list.removeSelectedRows();
+    Q_EMIT listChanged();
+}
+
+void ImageListController::openSelected()
+{
+    if (const QString path = m_list.currentPath(); !path.isEmpty())
+        m_shell.openFile(path);
+}
+
+void ImageListController::showSelectedInFolder()
+{
+    if (const QString path = m_list.currentPath(); !path.isEmpty())
+        m_shell.showInFileManager(path);
+}
+
+void ImageListController::showSelectedProperties()
+{
+    if (const QString path = m_list.currentPath(); !path.isEmpty())
+        m_shell.showProperties(path);
+}
+
+} // namespace app

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class QWidget;
+
+namespace imagelist {
+class ImageChecker;
+}
+
+namespace platform {
+class Dialogs;
+class Shell;
+} // namespace platform
+
+namespace widgets {
+class ImageListWidget;
+}
+
+namespace app {
+
+class FolderChooser;
+
+// Fills and empties the image list for the main window. Pictures come from
+// the file dialog, the folder dialog, drops and the command line, and are
+// checked on worker threads before they get a row; the desktop opens,
+// shows or describes the selected file.
+class ImageListController : public QObject
+{
+    Q_OBJECT
+
+public:
+    ImageListController(widgets::ImageListWidget &list, platform::Dialogs &dialogs,
+                        platform::Shell &shell, FolderChooser &folders, QWidget *owner);
+    // Waits for the checks under way; those not begun are dropped.
+    ~ImageListController() override;
+
+public Q_SLOTS:
+    void addFiles();
+    void addFolder();
+    // Files and folders as a drop gives them; other things are left out.
+    void addPaths(const QStringList &paths);
+    void addUrls(const QList<QUrl> &urls);
+    void clear();
+    void deleteSelected();
+    void openSelected();
+    void showSelectedInFolder();
+    void showSelectedProperties();
+
+Q_SIGNALS:
+    // Rows came or went, or a picture was refused.
+    void listChanged();
+    void errorOccurred(const QString &text);
+    // Checks began, or every picture given has been handed out.
+    void checkingChanged(bool checking);
+
+private:
+    widgets::ImageListWidget &m_list;
+    platform::Dialogs &m_dialogs;
+    platform::Shell &m_shell;
+    FolderChooser &m_folders;
+    QWidget *m_owner;
+    std::unique_ptr<imagelist::ImageChecker> m_checker;
+};
+
+} // namespace app
