@@ -48,6 +48,7 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
     connect(m_preview.get(), &pipeline::Preview::failed, this, [this](const QString &reason) {
         Q_EMIT logChanged(m_preview->log().text());
         // The pane keeps what it showed.
+        hideEmptyPane();
         Q_EMIT statusChanged(QStringLiteral("No preview: ") + reason);
     });
 }
@@ -87,6 +88,14 @@ void ConversionController::setPreviewEnabled(bool enabled)
 void ConversionController::cancelPreview()
 {
     m_preview->cancel();
+    hideEmptyPane();
+}
+
+void ConversionController::hideEmptyPane()
+{
+    // The pane opens as a preview starts; with nothing to show it closes.
+    if (m_views.pane.image().isNull())
+        m_views.pane.hide();
 }
 
 void ConversionController::updatePreview()
@@ -121,7 +130,7 @@ void ConversionController::startBatch(int parallel)
     if (m_views.panel.scale() == 0)
         m_views.panel.setScale(1);
 
-    m_preview->cancel();
+    cancelPreview();
     m_views.list.clearMarks();
     m_views.panel.setConverting(true);
     ++m_serial;

@@ -71,6 +71,7 @@ Q_SIGNALS:
 
 private:
     QString privateFolder();
+    void hideEmptyPane();
     std::optional<pipeline::BatchImage> nextImage();
     void imageStarted(int index, const QString &input);
     void imageFinished(int index, const pipeline::ConversionResult &result);

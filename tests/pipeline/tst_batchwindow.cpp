@@ -382,6 +382,26 @@ private Q_SLOTS:
         QCOMPARE(toolRuns(), 2);
     }
 
+    void aPreviewThatShowsNothingLeavesNoEmptyPane()
+    {
+        add({picture(QStringLiteral("in/a.png"), {64, 48})});
+        ui().actionShowPreview->trigger();
+
+        // A batch started while the first preview is made cuts it short.
+        clickRow(0);
+        QVERIFY(ui().previewPane->isVisible());
+        ui().convertButton->click();
+        QVERIFY(ui().previewPane->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+        QVERIFY(ui().previewPane->isHidden());
+
+        // A first preview that fails.
+        installTool("echo 'cannot do this' >&2; exit 1\n");
+        clickRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("No preview: cannot do this"), ToolWait);
+        QVERIFY(ui().previewPane->isHidden());
+    }
+
     void destinationControls()
     {
         const QString chosen = path(QStringLiteral("chosen"));
