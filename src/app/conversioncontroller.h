@@ -48,11 +48,15 @@ public:
     ~ConversionController() override;
 
     bool isConverting() const;
-    // Converts the rows this batch has not taken yet, `parallel` images at
-    // once (0: one per core); see pipeline::Batch::setParallel().
+    // Converts the list's rows in order, `parallel` images at once (0: one
+    // per core; see pipeline::Batch::setParallel()), rows added meanwhile
+    // included. A missing tool or an empty destination is reported through
+    // errorOccurred() and starts nothing.
     void startBatch(int parallel);
-    // Ends the batch, the preview or both; nothing half-written is left.
+    // Ends the running tools and the batch; nothing half-written is left.
     void stopBatch();
+    // Drops the preview being made; a pane it opened with nothing to show
+    // closes.
     void cancelPreview();
     // Whether a click, a new effect or scale previews the current row.
     void setPreviewEnabled(bool enabled);
