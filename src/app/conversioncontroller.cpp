@@ -53,11 +53,7 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
     });
 }
 
-ConversionController::~ConversionController()
-{
-    m_batch.reset();
-    m_preview.reset();
-}
+ConversionController::~ConversionController() = default;
 
 bool ConversionController::isConverting() const
 {

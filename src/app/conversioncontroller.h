@@ -44,7 +44,6 @@ public:
 
     // `toolFolder` holds the tool.
     ConversionController(const Views &views, QString toolFolder, QObject *parent = nullptr);
-    // Ends the tools before the folder they work in goes.
     ~ConversionController() override;
 
     bool isConverting() const;
@@ -84,6 +83,8 @@ private:
 
     Views m_views;
     QString m_toolFolder;
+    // Declared first, so it goes last: the batch and the preview end their
+    // tools before the folder they work in is removed.
     std::unique_ptr<pipeline::PrivateFolder> m_tempFolder; // made when first needed
     std::unique_ptr<pipeline::Batch> m_batch;
     std::unique_ptr<pipeline::Preview> m_preview;

@@ -21,16 +21,6 @@ StatusBar::StatusBar(QWidget *parent)
     addPermanentWidget(m_summary);
 }
 
-QString StatusBar::statusText() const
-{
-    return m_status->text();
-}
-
-QString StatusBar::summaryText() const
-{
-    return m_summary->text();
-}
-
 void StatusBar::setStatusText(const QString &text)
 {
     m_status->setText(text);

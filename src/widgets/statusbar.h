@@ -17,9 +17,6 @@ class StatusBar : public QStatusBar
 public:
     explicit StatusBar(QWidget *parent = nullptr);
 
-    QString statusText() const;
-    QString summaryText() const;
-
 public Q_SLOTS:
     void setStatusText(const QString &text);
     void setSummaryText(const QString &text);
