@@ -6,7 +6,7 @@ set -eu
 
 packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
-  qt6-qpa-plugins libgl-dev fonts-dejavu-core gmic"
+  qt6-qpa-plugins libgl-dev fonts-dejavu-core gmic libgmic-dev"
 if [ "${1:-}" = "--test" ]; then
   packages="$packages xvfb xauth dbus-daemon at-spi2-core python3 python3-pyatspi
     gir1.2-atspi-2.0 imagemagick clang-format openssl dpkg-dev file desktop-file-utils appstream"

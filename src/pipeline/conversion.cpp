@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "toolinput.h"
+#include "toolworker.h"
 
 #include "imagelist/imagefiles.h"
 
@@ -162,22 +163,56 @@ Conversion::Conversion(QObject *parent) : QObject(parent), m_run(m_log)
             return;
         }
         m_log.addLine(m_prepared.command.commandLine);
-        m_run.start(toolProgram(m_job.toolFolder), m_prepared.command, m_job.toolFolder,
-                    m_job.environment);
+        runTool();
     });
-    connect(&m_run, &CapturedRun::finished, this, &Conversion::toolFinished);
+    connect(&m_run, &CapturedRun::finished, this,
+            [this] { toolFinished(m_run.succeeded(), m_log.lastOutputLine()); });
     connect(&m_storing, &QFutureWatcher<ConversionResult>::finished, this,
             [this] { end(m_storing.result()); });
 }
 
 Conversion::~Conversion()
 {
+    if (m_inWorker)
+        m_worker->abort();
     m_run.stop();
     if (m_preparing.isRunning()) {
         m_preparing.waitForFinished();
         discardRun(m_preparing.result());
     }
     m_storing.waitForFinished();
+}
+
+void Conversion::setWorker(ToolWorker *worker)
+{
+    Q_ASSERT(!m_running);
+    if (m_worker)
+        m_worker->disconnect(this);
+    m_worker = worker;
+    if (m_worker)
+        connect(m_worker, &ToolWorker::finished, this, &Conversion::workerFinished);
+}
+
+void Conversion::runTool()
+{
+    m_inWorker = m_worker && m_worker->isAvailable();
+    if (m_inWorker)
+        m_worker->run(m_prepared.command, m_log);
+    else
+        m_run.start(toolProgram(m_job.toolFolder), m_prepared.command, m_job.toolFolder,
+                    m_job.environment);
+}
+
+void Conversion::workerFinished(const WorkerOutcome &outcome)
+{
+    if (!m_inWorker)
+        return; // another conversion's run
+    m_inWorker = false;
+    using Kind = WorkerOutcome::Kind;
+    if (outcome.kind == Kind::Unavailable && !m_stopping)
+        return m_run.start(toolProgram(m_job.toolFolder), m_prepared.command, m_job.toolFolder,
+                           m_job.environment);
+    toolFinished(outcome.kind == Kind::Succeeded, outcome.message);
 }
 
 void Conversion::start(const ConversionJob &job)
@@ -196,18 +231,19 @@ void Conversion::stop()
     if (!m_running)
         return;
     m_stopping = true;
+    if (m_inWorker)
+        m_worker->abort();
     m_run.stop();
 }
 
-void Conversion::toolFinished()
+void Conversion::toolFinished(bool succeeded, const QString &message)
 {
     if (m_stopping) {
         discardRun(m_prepared);
         end({false, true, {}, {}});
         return;
     }
-    m_storing.setFuture(QtConcurrent::run(storeResult, m_job, m_prepared, m_run.succeeded(),
-                                          m_log.lastOutputLine()));
+    m_storing.setFuture(QtConcurrent::run(storeResult, m_job, m_prepared, succeeded, message));
 }
 
 void Conversion::end(const ConversionResult &result)

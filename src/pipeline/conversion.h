@@ -12,6 +12,9 @@
 
 namespace pipeline {
 
+class ToolWorker;
+struct WorkerOutcome;
+
 // Everything one conversion needs; the window fills it from its controls
 // at the moment the image's turn comes.
 struct ConversionJob
@@ -88,6 +91,9 @@ public:
     // Ends the tool and waits for a storing step under way.
     ~Conversion() override;
 
+    // Runs go to the warm worker while it is available, else to the
+    // command-line tool. The worker must outlive this object.
+    void setWorker(ToolWorker *worker);
     void start(const ConversionJob &job);
     // Ends the run; finished() follows with `stopped` set unless the result
     // was already being stored, which then completes.
@@ -99,11 +105,15 @@ Q_SIGNALS:
     void finished(const pipeline::ConversionResult &result);
 
 private:
-    void toolFinished();
+    void runTool();
+    void workerFinished(const WorkerOutcome &outcome);
+    void toolFinished(bool succeeded, const QString &message);
     void end(const ConversionResult &result);
 
     CommandLog m_log;
     CapturedRun m_run;
+    ToolWorker *m_worker = nullptr;
+    bool m_inWorker = false; // the running tool is the worker
     ConversionJob m_job;
     PreparedRun m_prepared;
     QFutureWatcher<PreparedRun> m_preparing;

@@ -1,0 +1,207 @@
+// The G'MIC interpreter kept loaded for the preview. Loading the tool and
+// its command library costs a few tenths of a second, far more than the
+// effect on a pane-size picture; this program pays it once and then runs
+// one command line after another, as the command-line tool would run it.
+//
+// It links the G'MIC library and nothing of the program's, so that
+// library's licence terms stay with this executable.
+
+#include "protocol.h"
+
+#include <gmic.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Request
+{
+    std::string id;
+    std::vector<std::string> arguments;
+};
+
+// Requests read from the program, and the abort flag of the one running.
+class Inbox
+{
+public:
+    void push(Request request)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back(std::move(request));
+        m_changed.notify_one();
+    }
+
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_one();
+    }
+
+    // The next request, made the running one with its flag down; nothing
+    // once the program has gone.
+    std::optional<Request> take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_closed || !m_requests.empty(); });
+        if (m_requests.empty())
+            return std::nullopt;
+        Request request = std::move(m_requests.front());
+        m_requests.pop_front();
+        m_running = request.id;
+        std::atomic_ref(m_abort).store(false);
+        return request;
+    }
+
+    void finish()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running.clear();
+    }
+
+    // Raises the flag only for the run it names, so a late abort never
+    // ends the next one. A request still waiting is dropped instead.
+    void abort(const std::string &id)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_running.empty() && m_running == id)
+            std::atomic_ref(m_abort).store(true);
+    }
+
+    // The interpreter polls this between steps and inside long loops.
+    bool *abortFlag() { return &m_abort; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Request> m_requests;
+    std::string m_running;
+    bool m_abort = false;
+    bool m_closed = false;
+};
+
+// The program's side of the protocol goes through its own descriptor:
+// G'MIC may print to standard output, which is sent to standard error.
+class Reply
+{
+public:
+    Reply()
+    {
+        std::fflush(stdout);
+        const int channel = ::dup(STDOUT_FILENO);
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        m_channel = ::fdopen(channel, "w");
+    }
+
+    bool isOpen() const { return m_channel != nullptr; }
+
+    void send(const std::string &line)
+    {
+        std::fputs(line.c_str(), m_channel);
+        std::fputc('\n', m_channel);
+        std::fflush(m_channel);
+    }
+
+private:
+    std::FILE *m_channel = nullptr;
+};
+
+// One line of text with its line breaks folded: a reply is one line.
+std::string oneLine(const char *text)
+{
+    std::string line(text ? text : "");
+    for (char &c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return line;
+}
+
+// The command line the tool builds from its arguments: each argument as it
+// is, one holding a blank in double quotes.
+std::string commandLine(const std::vector<std::string> &arguments)
+{
+    std::string line;
+    for (const std::string &argument : arguments) {
+        if (!line.empty())
+            line += ' ';
+        if (argument.find(' ') != std::string::npos)
+            line += '"' + argument + '"';
+        else
+            line += argument;
+    }
+    return line;
+}
+
+void readRequests(Inbox &inbox)
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const auto space = line.find(' ');
+        const std::string verb = line.substr(0, space);
+        const std::string rest =
+            space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (verb == worker::Abort) {
+            inbox.abort(rest);
+        } else if (verb == worker::Run) {
+            const auto gap = rest.find(' ');
+            if (gap == std::string::npos)
+                break;
+            Request request{rest.substr(0, gap), {}};
+            const unsigned long count = std::strtoul(rest.c_str() + gap + 1, nullptr, 10);
+            for (unsigned long i = 0; i < count && std::getline(std::cin, line); ++i)
+                request.arguments.push_back(line);
+            if (request.arguments.size() != count)
+                break;
+            inbox.push(std::move(request));
+        } else {
+            break; // not the program speaking
+        }
+    }
+    inbox.close();
+}
+
+} // namespace
+
+int main()
+{
+    Reply reply;
+    if (!reply.isOpen())
+        return 1;
+
+    gmic interpreter; // loads the command library once
+    reply.send(worker::Ready);
+
+    Inbox inbox;
+    std::thread reader(readRequests, std::ref(inbox));
+    while (const std::optional<Request> request = inbox.take()) {
+        std::string outcome = worker::Ok;
+        try {
+            gmic_list<float> images;
+            gmic_list<char> names;
+            interpreter.run(commandLine(request->arguments).c_str(), images, names, nullptr,
+                            inbox.abortFlag());
+        } catch (const gmic_exception &error) {
+            outcome = std::string(worker::Failed) + ' ' + oneLine(error.what());
+        }
+        if (std::atomic_ref(*inbox.abortFlag()).load())
+            outcome = worker::Aborted;
+        inbox.finish();
+        reply.send(std::string(worker::Done) + ' ' + request->id + ' ' + outcome);
+    }
+    reader.join();
+    return 0;
+}
