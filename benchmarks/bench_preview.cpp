@@ -1,9 +1,11 @@
 // How soon the preview comes for a 12-megapixel photo: the first preview of
-// a newly clicked picture (a reduced copy is made, then the tool runs on it)
-// and the preview after a slider step on the picture already selected (the
-// tool alone), per effect. Median over runs.
+// a newly clicked picture (a reduced copy is made, then the effect runs on
+// it), the preview after a slider step on the picture already selected (the
+// effect alone), per effect, and how many previews a slider dragged one step
+// every 30 ms for 3 s shows a second. Medians over runs. With "cli" the
+// effect runs in the command-line tool, as without the warm worker.
 //
-//   bench_preview [RUNS [PANE_WIDTH PANE_HEIGHT]]
+//   bench_preview [RUNS [PANE_WIDTH PANE_HEIGHT [cli]]]
 
 #include "benchsupport.h"
 #include "pipeline/preview.h"
@@ -15,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,12 +47,38 @@ double timeRequest(pipeline::Preview &preview, const pipeline::PreviewRequest &r
     return ms;
 }
 
+// A slider moved one step every 30 ms for 3 s: previews shown a second.
+double dragRate(pipeline::Preview &preview, pipeline::PreviewRequest request)
+{
+    int shown = 0;
+    const auto counted =
+        QObject::connect(&preview, &pipeline::Preview::ready, [&shown] { ++shown; });
+    QEventLoop loop;
+    QTimer step;
+    QElapsedTimer timer;
+    timer.start();
+    QObject::connect(&step, &QTimer::timeout, &loop, [&] {
+        if (timer.elapsed() >= 3000)
+            return loop.quit();
+        request.scale = request.scale % 60 + 1;
+        preview.request(request);
+    });
+    step.start(30);
+    loop.exec();
+    QObject::disconnect(counted);
+    // The last step is still computed; it is not counted.
+    while (preview.isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return shown / (double(timer.elapsed()) / 1000);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    const bool commandLine = argc > 4 && QByteArrayView(argv[4]) == "cli";
 
     QTemporaryDir work;
     const QString tools = work.filePath(QStringLiteral("gmic"));
@@ -57,27 +86,41 @@ int main(int argc, char *argv[])
     QDir().mkpath(tools);
     QDir().mkpath(temp);
     QFile::link(QStringLiteral(GMIC_EXECUTABLE), pipeline::toolProgram(tools));
+    if (!commandLine)
+        QFile::link(QStringLiteral(WORKER_EXECUTABLE), tools + QStringLiteral("/gmic-worker"));
     // Different pictures, so no copy is reused between "first" runs.
     QStringList photos;
     for (int i = 0; i < runs; ++i) {
         photos << work.filePath(QStringLiteral("photo%1.jpg").arg(i));
         photoLike(4000, 3000, quint32(i + 1)).save(photos.last(), "jpeg", 92);
     }
+    const QString small = work.filePath(QStringLiteral("small.png"));
+    photoLike(60, 40).save(small);
     // The pane in device pixels: by default that of a maximised window.
     const QSize pane(argc > 3 ? std::atoi(argv[2]) : 600, argc > 3 ? std::atoi(argv[3]) : 450);
 
+    pipeline::Preview preview;
+    // The worker is started as the preview is switched on, long before the
+    // user's first click: it is warm here too.
+    preview.warmUp(tools);
+    timeRequest(preview, {small, pipeline::Effect::Simple, 5, pane, tools, temp});
     for (const pipeline::Effect effect : {pipeline::Effect::Simple, pipeline::Effect::Quadtree}) {
-        std::vector<double> first, step;
+        std::vector<double> first, step, drag;
         for (int i = 0; i < runs; ++i) {
-            pipeline::Preview preview;
-            first.push_back(timeRequest(preview, {photos[i], effect, 5, pane, tools, temp}));
-            step.push_back(timeRequest(preview, {photos[i], effect, 6, pane, tools, temp}));
+            first.push_back(timeRequest(preview, {photos[i], effect, 20, pane, tools, temp}));
+            step.push_back(timeRequest(preview, {photos[i], effect, 21, pane, tools, temp}));
+            if (effect == pipeline::Effect::Simple)
+                drag.push_back(dragRate(preview, {photos[i], effect, 20, pane, tools, temp}));
         }
-        std::printf("%s, 12-megapixel JPEG into a %dx%d pane, median of %d runs\n"
+        std::printf("%s (%s), 12-megapixel JPEG into a %dx%d pane, scale 20, median of %d runs\n"
                     "  first preview of a clicked picture: %.0f ms\n"
                     "  preview after a slider step:        %.0f ms\n",
-                    effect == pipeline::Effect::Simple ? "Simple" : "Quadtree", pane.width(),
-                    pane.height(), runs, median(first), median(step));
+                    effect == pipeline::Effect::Simple ? "Simple" : "Quadtree",
+                    commandLine ? "command-line tool" : "warm worker", pane.width(), pane.height(),
+                    runs, median(first), median(step));
+        if (!drag.empty())
+            std::printf("  previews shown a second while the slider is dragged: %.1f\n",
+                        median(drag));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "files.h"
+#include "toolworker.h"
 
 #include "imagelist/imagefiles.h"
 
@@ -10,6 +11,14 @@
 #include <QtConcurrent>
 
 namespace pipeline {
+
+QSize previewSize(QSize original, QSize area)
+{
+    if (!original.isValid() || area.isEmpty() ||
+        (original.width() <= area.width() && original.height() <= area.height()))
+        return original;
+    return original.scaled(area, Qt::KeepAspectRatio).expandedTo({1, 1});
+}
 
 ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &file)
 {
@@ -21,21 +30,31 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
         copy.error = refusal;
         return copy;
     }
-    QSize size = reader.size();
-    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-        size.transpose();
-    if (!size.isValid() || area.isEmpty() ||
-        (size.width() <= area.width() && size.height() <= area.height()))
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    copy.original = reader.size();
+    if (turned)
+        copy.original.transpose();
+    copy.size = previewSize(copy.original, area);
+    if (copy.size == copy.original)
         return copy; // the picture is previewed at its own size
-    const QSize fitted = size.scaled(area, Qt::KeepAspectRatio).expandedTo({1, 1});
-    // The reader scales before it rotates.
-    reader.setScaledSize(reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
-                             ? fitted.transposed()
-                             : fitted);
-    const QImage image = reader.read();
+    // Only the JPEG reader decodes straight to a smaller size faithfully
+    // (and much faster); others, the PNG reader among them, give noise for
+    // pictures of 1, 2 or 4 bits a pixel. They decode whole, then shrink.
+    const bool scaledRead = reader.format() == "jpeg";
+    if (scaledRead) // the reader scales before it rotates
+        reader.setScaledSize(turned ? copy.size.transposed() : copy.size);
+    QImage image = reader.read();
     if (image.isNull()) {
         copy.error = reader.errorString();
         return copy;
+    }
+    if (image.size() != copy.size) {
+        // Qt shrinks palette pictures of 1 bit a pixel into the default
+        // black and white: give it their colours first.
+        if (image.colorCount() > 0)
+            image = std::move(image).convertToFormat(
+                image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image = image.scaled(copy.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     QImageWriter writer(file, "png");
     writer.setCompression(1); // read once by the tool, then removed
@@ -44,7 +63,7 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
         return copy;
     }
     copy.file = file;
-    copy.factor = double(size.width()) / image.width();
+    copy.factor = double(copy.original.width()) / image.width();
     return copy;
 }
 
@@ -63,14 +82,38 @@ Preview::~Preview()
     dropCopy();
 }
 
+void Preview::useWorkerOf(const QString &toolFolder)
+{
+    if (m_worker && m_workerFolder == toolFolder)
+        return;
+    Q_ASSERT(!m_conversion.isRunning());
+    m_conversion.setWorker(nullptr);
+    m_worker = std::make_unique<ToolWorker>(toolFolder);
+    m_workerFolder = toolFolder;
+    m_conversion.setWorker(m_worker.get());
+}
+
+void Preview::warmUp(const QString &toolFolder)
+{
+    if (m_conversion.isRunning() && m_workerFolder != toolFolder)
+        return;
+    useWorkerOf(toolFolder);
+    m_worker->warmUp();
+}
+
 void Preview::request(const PreviewRequest &request)
 {
     m_pending = request;
     m_hasPending = true;
-    if (m_conversion.isRunning())
-        m_conversion.stop(); // advance() follows when it has ended
-    else if (!m_busy)
+    if (m_conversion.isRunning()) {
+        // A run for the same picture goes on and is shown (while the slider
+        // moves, each finished step is worth showing); one for another
+        // picture is of no use. advance() follows when it has ended.
+        if (m_running.image != request.image)
+            m_conversion.stop();
+    } else if (!m_busy) {
         advance();
+    }
 }
 
 void Preview::cancel()
@@ -94,8 +137,11 @@ void Preview::advance()
         return;
     }
     m_busy = true;
-    if (m_pending.image != m_copy.source || !m_copy.error.isEmpty()) {
+    if (m_pending.image != m_copy.source || !m_copy.error.isEmpty() ||
+        (m_pending.area != m_copyArea &&
+         previewSize(m_copy.original, m_pending.area) != m_copy.size)) {
         dropCopy();
+        m_copyArea = m_pending.area;
         const QString file =
             uniqueFileName(m_pending.tempFolder + QStringLiteral("/preview-source.png"));
         m_copying.setFuture(
@@ -103,19 +149,20 @@ void Preview::advance()
         return;
     }
     m_hasPending = false;
-    const PreviewRequest request = m_pending;
+    m_running = m_pending;
+    useWorkerOf(m_running.toolFolder);
     ConversionJob job;
     job.input = m_copy.file.isEmpty() ? m_copy.source : m_copy.file;
-    m_output = uniqueFileName(request.tempFolder + QStringLiteral("/preview.png"));
+    m_output = uniqueFileName(m_running.tempFolder + QStringLiteral("/preview.png"));
     job.output = m_output;
-    job.effect = request.effect;
-    job.scale = request.scale;
+    job.effect = m_running.effect;
+    job.scale = m_running.scale;
     // The tool's blocks are 100 / scale pixels whatever the picture's size:
     // on the reduced copy the scale grows by the reduction, so the blocks
     // fall where they will in the full-size result.
     job.simpleFactor = m_copy.factor;
-    job.toolFolder = request.toolFolder;
-    job.tempFolder = request.tempFolder;
+    job.toolFolder = m_running.toolFolder;
+    job.tempFolder = m_running.tempFolder;
     m_conversion.start(job);
 }
 
@@ -125,7 +172,7 @@ void Preview::copyReady()
     if (!m_copy.error.isEmpty() && m_hasPending && m_pending.image == m_copy.source) {
         m_hasPending = false;
         m_busy = false;
-        Q_EMIT failed(m_copy.error);
+        Q_EMIT failed(m_copy.error, m_pending);
         return;
     }
     advance();
@@ -137,15 +184,15 @@ void Preview::conversionFinished(const ConversionResult &result)
         QImageReader reader(m_output, "png");
         const QImage picture = reader.read();
         QFile::remove(m_output);
-        // A newer request makes this picture stale.
-        if (!m_hasPending) {
+        // A picture of one that is no longer asked for is not shown.
+        if (!m_hasPending || m_pending.image == m_running.image) {
             if (picture.isNull())
-                Q_EMIT failed(reader.errorString());
+                Q_EMIT failed(reader.errorString(), m_running);
             else
-                Q_EMIT ready(picture);
+                Q_EMIT ready(picture, m_running);
         }
     } else if (!result.stopped && !m_hasPending) {
-        Q_EMIT failed(result.failure);
+        Q_EMIT failed(result.failure, m_running);
     }
     advance();
 }

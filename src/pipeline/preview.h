@@ -9,7 +9,11 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 namespace pipeline {
+
+class ToolWorker;
 
 struct PreviewRequest
 {
@@ -17,8 +21,10 @@ struct PreviewRequest
     Effect effect = Effect::Simple;
     int scale = 5;
     QSize area;         // the pane's size in device pixels
-    QString toolFolder; // holds the tool
+    QString toolFolder; // holds the tool and its warm worker
     QString tempFolder; // private to this process; the preview's files live here
+
+    friend bool operator==(const PreviewRequest &, const PreviewRequest &) = default;
 };
 
 // A copy of a picture reduced to fit an area, and by how much it was
@@ -26,20 +32,30 @@ struct PreviewRequest
 struct ReducedCopy
 {
     QString source;
-    QString file; // empty when the picture is used as it is
+    QString file;   // empty when the picture is used as it is
+    QSize original; // the picture's size as shown, upright
+    QSize size;     // the copy's size; the original's when there is no copy
     double factor = 1.0;
     QString error;
 };
+
+// The size a picture of `original` size is previewed at in `area`: its own
+// when it fits, else reduced to fit with its proportions kept.
+QSize previewSize(QSize original, QSize area);
 
 // Decodes the picture at `source` scaled to fit `area` with its
 // proportions kept and writes it as PNG to `file`. A picture that already
 // fits is not copied.
 ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &file);
 
-// Computes previews beside the event loop. Each request ends the run in
-// progress, so only the latest choice is computed and shown. The reduced
-// copy of a picture is made once and kept until another picture is asked
-// for.
+// Computes previews beside the event loop. Requests that come while one is
+// computed replace each other, none waits in a queue: the latest follows.
+// A run of the same picture finishes and is shown, so a moving slider
+// shows each step that could be computed; a run of another picture ends at
+// once. The reduced
+// copy of a picture is made once and kept until another picture, or a
+// pane of another size, is asked for. The effect runs in G'MIC kept warm in
+// a worker process, or in the command-line tool when there is no worker.
 class Preview : public QObject
 {
     Q_OBJECT
@@ -48,29 +64,43 @@ public:
     explicit Preview(QObject *parent = nullptr);
     ~Preview() override;
 
+    // Starts the worker of the tool in `toolFolder`, so that the first
+    // preview does not wait for G'MIC to load.
+    void warmUp(const QString &toolFolder);
     void request(const PreviewRequest &request);
     // Drops the run in progress and any pending request.
     void cancel();
     bool isRunning() const { return m_busy; }
     const CommandLog &log() const { return m_conversion.log(); }
+    // The worker, once a request or warmUp() has made it.
+    ToolWorker *worker() const { return m_worker.get(); }
 
 Q_SIGNALS:
-    void ready(const QImage &picture);
-    void failed(const QString &reason);
+    // `request` is what the picture shows.
+    void ready(const QImage &picture, const pipeline::PreviewRequest &request);
+    void failed(const QString &reason, const pipeline::PreviewRequest &request);
 
 private:
+    void useWorkerOf(const QString &toolFolder);
     void advance();
     void copyReady();
     void conversionFinished(const ConversionResult &result);
     void dropCopy();
 
+    // Declared before the conversion that runs in it, so it outlives it.
+    std::unique_ptr<ToolWorker> m_worker;
+    QString m_workerFolder;
     Conversion m_conversion;
     QFutureWatcher<ReducedCopy> m_copying;
     ReducedCopy m_copy;
+    QSize m_copyArea; // what the copy being made or kept was asked for
     PreviewRequest m_pending;
+    PreviewRequest m_running;
     bool m_hasPending = false;
     bool m_busy = false;
     QString m_output;
 };
 
 } // namespace pipeline
+
+Q_DECLARE_METATYPE(pipeline::PreviewRequest)

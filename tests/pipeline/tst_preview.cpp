@@ -56,6 +56,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_toolFolder));
         QVERIFY(QDir().mkpath(m_tempFolder));
         QVERIFY(QFile::link(QStringLiteral(GMIC_EXECUTABLE), toolProgram(m_toolFolder)));
+        QVERIFY(QFile::link(QStringLiteral(WORKER_EXECUTABLE),
+                            m_toolFolder + QStringLiteral("/gmic-worker")));
         // 12 megapixels, as a camera gives them.
         m_photo = m_dir.filePath(QStringLiteral("photo.jpg"));
         QVERIFY(photoLike(4000, 3000).save(m_photo, "jpeg", 92));
@@ -69,6 +71,59 @@ private Q_SLOTS:
             makeReducedCopy(small, {600, 450}, m_dir.filePath(QStringLiteral("copy.png")));
         QVERIFY(copy.file.isEmpty());
         QCOMPARE(copy.factor, 1.0);
+    }
+
+    void reducedCopiesKeepTheirColours_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("depth"); // bits a pixel as stored
+        QTest::newRow("PNG, 1 bit") << QImage::Format_Mono << QByteArray("png") << 1;
+        QTest::newRow("PNG, 2 bits") << QImage::Format_Indexed8 << QByteArray("png") << 2;
+        QTest::newRow("PNG, 4 bits") << QImage::Format_Indexed8 << QByteArray("png") << 4;
+        QTest::newRow("PNG, 8 bits") << QImage::Format_Indexed8 << QByteArray("png") << 8;
+        QTest::newRow("BMP, 1 bit") << QImage::Format_Mono << QByteArray("bmp") << 1;
+        QTest::newRow("TIFF, palette") << QImage::Format_Indexed8 << QByteArray("tiff") << 4;
+        QTest::newRow("JPEG") << QImage::Format_RGB32 << QByteArray("jpeg") << 24;
+    }
+
+    // A palette picture of one colour, reduced: the copy is that colour,
+    // not the noise a scaled read of a low-depth picture gives.
+    void reducedCopiesKeepTheirColours()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(QByteArray, type);
+        QFETCH(int, depth);
+        const QRgb red = qRgb(220, 20, 30);
+        QImage picture(800, 600, format);
+        if (format == QImage::Format_RGB32) {
+            picture.fill(red);
+        } else {
+            // The writers keep as few bits as the palette needs.
+            QList<QRgb> colours{red, qRgb(0, 0, 0)};
+            while (depth > 1 && colours.size() < (1 << depth) / 2 + 1)
+                colours << qRgb(0, 0, int(colours.size()));
+            picture.setColorTable(colours);
+            picture.fill(0);
+        }
+        const QString file = m_dir.filePath(QStringLiteral("palette.") + type);
+        QVERIFY(picture.save(file, type.constData()));
+        const QString copyFile = m_dir.filePath(QStringLiteral("palette-copy.png"));
+        QFile::remove(copyFile);
+        const ReducedCopy copy = makeReducedCopy(file, {200, 150}, copyFile);
+        QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+        const QImage reduced(copy.file);
+        QCOMPARE(reduced.size(), QSize(200, 150));
+        QCOMPARE(copy.factor, 4.0);
+        for (int y = 0; y < reduced.height(); y += 7) {
+            for (int x = 0; x < reduced.width(); x += 7) {
+                const QRgb shown = reduced.pixel(x, y);
+                QVERIFY2(qAbs(qRed(shown) - qRed(red)) <= 6 &&
+                             qAbs(qGreen(shown) - qGreen(red)) <= 6 &&
+                             qAbs(qBlue(shown) - qBlue(red)) <= 6,
+                         qPrintable(QStringLiteral("%1,%2: #%3").arg(x).arg(y).arg(shown, 0, 16)));
+            }
+        }
     }
 
     void looksLikeTheStoredResult_data()
@@ -108,23 +163,55 @@ private Q_SLOTS:
         QVERIFY2(measured >= 35, qPrintable(QString::number(measured)));
     }
 
-    void aNewRequestEndsTheRunningOne()
+    void requestsMeanwhileReplaceEachOther()
     {
         Preview preview;
         QSignalSpy ready(&preview, &Preview::ready);
         QSignalSpy failed(&preview, &Preview::failed);
-        // Three quick steps of the slider: only the last is shown.
+        // Three quick steps of the slider while the copy is made: only the
+        // last is computed.
         for (const int scale : {1, 2, 30})
             preview.request(
                 {m_photo, Effect::Simple, scale, {400, 300}, m_toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
         QCOMPARE(ready.size(), 1);
+        QCOMPARE(ready.first().at(1).value<PreviewRequest>().scale, 30);
         QVERIFY(failed.isEmpty());
         // On a copy reduced ten times, the blocks of scale 30 need 300.
         QVERIFY(preview.log().text().contains(QStringLiteral(" pixelize 300 -o ")));
         // Only the reduced copy stays, for the next request on this picture.
         QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files),
                  QStringList{QStringLiteral("preview-source.png")});
+
+        // While one step is computed, the next ones replace each other: the
+        // running one and the latest are shown, in that order.
+        ready.clear();
+        for (const int scale : {3, 4, 5})
+            preview.request(
+                {m_photo, Effect::Simple, scale, {400, 300}, m_toolFolder, m_tempFolder});
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
+        QCOMPARE(ready.size(), 2);
+        QCOMPARE(ready.at(0).at(1).value<PreviewRequest>().scale, 3);
+        QCOMPARE(ready.at(1).at(1).value<PreviewRequest>().scale, 5);
+    }
+
+    // A pane that grows gets a copy made for its new size; one that does not
+    // change what the picture fits into keeps the copy.
+    void aNewPaneSizeMakesANewCopy()
+    {
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        const auto shownSize = [&](QSize area) {
+            ready.clear();
+            preview.request({m_photo, Effect::Simple, 5, area, m_toolFolder, m_tempFolder});
+            if (!ready.wait(120000) && ready.isEmpty())
+                return QSize();
+            return ready.first().first().value<QImage>().size();
+        };
+        QCOMPARE(shownSize({200, 150}), QSize(200, 150));
+        QCOMPARE(shownSize({800, 600}), QSize(800, 600));
+        QCOMPARE(shownSize({800, 700}), QSize(800, 600));
+        QCOMPARE(shownSize({100, 100}), QSize(100, 75));
     }
 };
 
