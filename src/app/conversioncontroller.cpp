@@ -30,27 +30,29 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
     : QObject(parent), m_views(views), m_toolFolder(std::move(toolFolder)),
       m_batch(std::make_unique<pipeline::Batch>()), m_preview(std::make_unique<pipeline::Preview>())
 {
-    // Only a mouse click on a row previews; the keyboard only selects.
-    connect(&m_views.list, &QAbstractItemView::clicked, this, &ConversionController::updatePreview);
+    widgets::ImageListWidget &list = m_views.list;
+    // A click previews the row again; a move of the current row, by mouse or
+    // keyboard, or its removal, previews the row that becomes current.
+    connect(&list, &QAbstractItemView::clicked, this, &ConversionController::updatePreview);
+    connect(list.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ConversionController::selectionMoved);
+    connect(list.model(), &QAbstractItemModel::rowsRemoved, this,
+            &ConversionController::selectionMoved);
+    connect(list.model(), &QAbstractItemModel::modelReset, this,
+            &ConversionController::selectionMoved);
     connect(&m_views.panel, &widgets::SettingsPanel::effectChanged, this,
             &ConversionController::updatePreview);
     connect(&m_views.panel, &widgets::SettingsPanel::scaleChanged, this,
             &ConversionController::updatePreview);
+    connect(&m_views.pane, &widgets::PreviewPane::sizeSettled, this,
+            &ConversionController::refreshPreview);
     using pipeline::Batch;
     connect(m_batch.get(), &Batch::imageStarted, this, &ConversionController::imageStarted);
     connect(m_batch.get(), &Batch::imageFinished, this, &ConversionController::imageFinished);
     connect(m_batch.get(), &Batch::finished, this, &ConversionController::finished);
-    connect(m_preview.get(), &pipeline::Preview::ready, this, [this](const QImage &picture) {
-        Q_EMIT logChanged(m_preview->log().text());
-        Q_EMIT statusChanged(QString());
-        m_views.pane.setImage(picture);
-    });
-    connect(m_preview.get(), &pipeline::Preview::failed, this, [this](const QString &reason) {
-        Q_EMIT logChanged(m_preview->log().text());
-        // The pane keeps what it showed.
-        hideEmptyPane();
-        Q_EMIT statusChanged(QStringLiteral("No preview: ") + reason);
-    });
+    connect(m_preview.get(), &pipeline::Preview::ready, this, &ConversionController::previewReady);
+    connect(m_preview.get(), &pipeline::Preview::failed, this,
+            &ConversionController::previewFailed);
 }
 
 ConversionController::~ConversionController() = default;
@@ -74,9 +76,12 @@ void ConversionController::setPreviewEnabled(bool enabled)
 {
     m_previewEnabled = enabled;
     if (enabled) {
+        m_preview->warmUp(m_toolFolder);
         updatePreview();
     } else {
         m_preview->cancel();
+        m_views.pane.clear();
+        m_shown = {};
         m_views.pane.hide();
     }
 }
@@ -96,7 +101,36 @@ void ConversionController::hideEmptyPane()
 
 void ConversionController::updatePreview()
 {
-    if (!m_previewEnabled || m_batch->isRunning())
+    requestPreview(true);
+}
+
+void ConversionController::selectionMoved()
+{
+    const QString image = m_views.list.currentPath();
+    if (!image.isEmpty() && image == m_views.pane.source())
+        return; // the row moved, or another one went
+    if (image.isEmpty() || !QFileInfo(image).isFile()) {
+        m_preview->cancel();
+        m_views.pane.clear();
+        m_shown = {};
+        hideEmptyPane();
+        return;
+    }
+    if (m_preview->isRunning() && m_asked.image == image)
+        return;
+    requestPreview(true);
+}
+
+void ConversionController::refreshPreview()
+{
+    // Made again only when the pane shows something or is about to.
+    if (!m_views.pane.isHidden() && (!m_views.pane.image().isNull() || m_preview->isRunning()))
+        requestPreview(false);
+}
+
+void ConversionController::requestPreview(bool announce)
+{
+    if (!m_previewEnabled)
         return;
     const QString image = m_views.list.currentPath();
     if (image.isEmpty() || !QFileInfo(image).isFile())
@@ -104,11 +138,54 @@ void ConversionController::updatePreview()
     const QString tempFolder = privateFolder();
     if (tempFolder.isEmpty())
         return;
-    Q_EMIT statusChanged(QStringLiteral("Generating Preview Image..."));
+    if (m_views.pane.source() != image) {
+        // Never a picture of another row, not even while this one is made.
+        m_views.pane.clear();
+        m_shown = {};
+    }
     m_views.pane.reveal();
-    m_preview->request({image, chosenEffect(m_views.panel), m_views.panel.scale(),
-                        m_views.pane.size() * m_views.pane.devicePixelRatioF(), m_toolFolder,
-                        tempFolder});
+    const pipeline::PreviewRequest request{
+        image,
+        chosenEffect(m_views.panel),
+        m_views.panel.scale(),
+        (QSizeF(m_views.pane.size()) * m_views.pane.devicePixelRatioF()).toSize(),
+        m_toolFolder,
+        tempFolder};
+    if (m_preview->isRunning() && request == m_asked)
+        return; // a click that also made the row current: one preview
+    // The batch's own texts hold the status bar while it runs.
+    if (announce && !m_batch->isRunning()) {
+        m_announced = true;
+        Q_EMIT statusChanged(QStringLiteral("Generating Preview Image..."));
+    }
+    m_asked = request;
+    m_preview->request(request);
+}
+
+void ConversionController::previewReady(const QImage &picture,
+                                        const pipeline::PreviewRequest &request)
+{
+    Q_EMIT logChanged(m_preview->log().text());
+    if (request.image != m_views.list.currentPath() || !m_previewEnabled)
+        return; // of a row no longer current
+    m_views.pane.setImage(picture, request.image);
+    m_shown = request;
+    if (request == m_asked && std::exchange(m_announced, false))
+        Q_EMIT statusChanged(QString());
+}
+
+void ConversionController::previewFailed(const QString &reason,
+                                         const pipeline::PreviewRequest &request)
+{
+    Q_EMIT logChanged(m_preview->log().text());
+    // A picture of the same row may stay; one of another may not.
+    if (m_views.pane.source() != request.image) {
+        m_views.pane.clear();
+        m_shown = {};
+    }
+    hideEmptyPane();
+    m_announced = false;
+    Q_EMIT statusChanged(QStringLiteral("No preview: ") + reason);
 }
 
 void ConversionController::startBatch(int parallel)
@@ -126,7 +203,6 @@ void ConversionController::startBatch(int parallel)
     if (m_views.panel.scale() == 0)
         m_views.panel.setScale(1);
 
-    cancelPreview();
     m_views.list.clearMarks();
     m_views.panel.setConverting(true);
     ++m_serial;
@@ -193,6 +269,14 @@ void ConversionController::finished(int stored, int failed, bool stopped)
     m_views.panel.setConverting(false);
     Q_EMIT statusChanged(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
     Q_EMIT batchFinished(pipeline::batchSummary(stored, failed, stopped));
+    // A scale raised from 0 by the batch, or settings changed while a
+    // preview could not follow: the pane shows what is chosen now.
+    if (m_previewEnabled && !m_views.pane.isHidden()) {
+        const pipeline::PreviewRequest &last = m_preview->isRunning() ? m_asked : m_shown;
+        if (last.image != m_views.list.currentPath() ||
+            last.effect != chosenEffect(m_views.panel) || last.scale != m_views.panel.scale())
+            requestPreview(false);
+    }
 }
 
 } // namespace app

@@ -5,12 +5,13 @@
 #include <QPersistentModelIndex>
 #include <QString>
 
+#include "pipeline/preview.h"
+
 #include <memory>
 #include <optional>
 
 namespace pipeline {
 class Batch;
-class Preview;
 class PrivateFolder;
 struct BatchImage;
 struct ConversionResult;
@@ -27,9 +28,10 @@ namespace app {
 // Runs the batch and the preview for the main window. The batch reads the
 // image list and the settings panel afresh for every image, so what the
 // user changes meanwhile applies to the rest, and marks the rows whose
-// image failed; the preview shows the row clicked in its pane, and follows
-// the effect and the scale. What goes on reaches the window through the
-// signals.
+// image failed. The preview follows the current row, the effect, the scale
+// and the pane's size, during a batch too: the pane shows a preview of the
+// current row's picture, or one being made of it, or nothing; never a
+// picture of another. What goes on reaches the window through the signals.
 class ConversionController : public QObject
 {
     Q_OBJECT
@@ -59,8 +61,11 @@ public:
     void cancelPreview();
     // Whether a click, a new effect or scale previews the current row.
     void setPreviewEnabled(bool enabled);
+    const pipeline::Preview &preview() const { return *m_preview; }
 
 public Q_SLOTS:
+    // Previews the current row as it is now chosen, saying so in the
+    // status bar.
     void updatePreview();
 
 Q_SIGNALS:
@@ -75,6 +80,14 @@ Q_SIGNALS:
 private:
     QString privateFolder();
     void hideEmptyPane();
+    // `announce`: the status bar says a preview is being made and clears
+    // when it is shown. Previews the program makes of itself (a new pane
+    // size, the end of a batch) say nothing.
+    void requestPreview(bool announce);
+    void selectionMoved();
+    void refreshPreview();
+    void previewReady(const QImage &picture, const pipeline::PreviewRequest &request);
+    void previewFailed(const QString &reason, const pipeline::PreviewRequest &request);
     std::optional<pipeline::BatchImage> nextImage();
     void imageStarted(int index, const QString &input);
     void imageFinished(int index, const pipeline::ConversionResult &result);
@@ -94,6 +107,9 @@ private:
     int m_done = 0;
     int m_serial = 0; // marks the rows the running batch has taken
     bool m_previewEnabled = false;
+    bool m_announced = false;         // the status bar waits for the preview asked for
+    pipeline::PreviewRequest m_asked; // the latest request
+    pipeline::PreviewRequest m_shown; // what the pane's picture shows
 };
 
 } // namespace app

@@ -334,15 +334,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ui().previewPane->image().size(), QSize(20, 30), ToolWait);
         QCOMPARE(toolRuns(), 2);
 
-        // Moving the selection with the keyboard does not preview.
+        // Moving the selection with the keyboard previews as a click does.
         ui().imageList->setFocus();
         QTest::keyClick(ui().imageList, Qt::Key_Up);
-        QCOMPARE(toolRuns(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(ui().previewPane->image().size(), QSize(64, 48), ToolWait);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QString(), ToolWait);
+        QCOMPARE(toolRuns(), 3);
 
         // One step of the track bar: one run, one stored value.
         QTest::keyClick(ui().scaleSlider, Qt::Key_Right);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QString(), ToolWait);
-        QCOMPARE(toolRuns(), 3);
+        QCOMPARE(toolRuns(), 4);
         QCOMPARE(ui().scaleSpin->value(), 8);
         QVERIFY(readFile(m_form->settingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Scale=8\r\n"));
@@ -386,14 +388,6 @@ private Q_SLOTS:
     {
         add({picture(QStringLiteral("in/a.png"), {64, 48})});
         ui().actionShowPreview->trigger();
-
-        // A batch started while the first preview is made cuts it short.
-        clickRow(0);
-        QVERIFY(ui().previewPane->isVisible());
-        ui().convertButton->click();
-        QVERIFY(ui().previewPane->isHidden());
-        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
-        QVERIFY(ui().previewPane->isHidden());
 
         // A first preview that fails.
         installTool("echo 'cannot do this' >&2; exit 1\n");

@@ -23,6 +23,11 @@ done
 [ -x "$root/usr/lib/tessaloom/tessaloom" ] || fail "no program in usr/lib/tessaloom"
 [ -f "$root/usr/lib/tessaloom/license.txt" ] || fail "no license.txt beside the program"
 [ -x "$(readlink "$root/usr/lib/tessaloom/gmic/gmic")" ] || fail "gmic/gmic leads to no G'MIC"
+[ -x "$root/usr/lib/tessaloom/gmic/gmic-worker" ] || fail "no preview worker beside the tool"
+echo "$depends" | grep -Eq "(^|, )libgmic1( |,|$)" || fail "Depends lacks libgmic1: $depends"
+# The G'MIC library belongs to the worker alone.
+readelf -d "$root/usr/lib/tessaloom/tessaloom" | grep -q 'libgmic' && fail "the program links G'MIC"
+grep -q "gmic-worker" "$root/usr/share/doc/tessaloom/copyright" || fail "copyright says nothing of the worker"
 
 desktop=$(ls "$root"/usr/share/applications/*.desktop)
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)

@@ -1,0 +1,312 @@
+#include "app/mainwindow.h"
+#include "controls.h"
+#include "pipeline/preview.h"
+#include "recordingseams.h"
+#include "testfiles.h"
+#include "widgets/imagelistwidget.h"
+#include "widgets/previewpane.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using app::MainWindow;
+
+namespace {
+
+// G'MIC takes its time on a busy machine.
+constexpr int ToolWait = 120000;
+
+} // namespace
+
+// The preview pane in the window, with the real G'MIC and its warm worker:
+// whatever the user does, it shows a preview of the current row with the
+// effect and scale chosen, or one being made of it, or nothing.
+class TestPreviewWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingDialogs m_dialogs;
+    RecordingShell m_shell;
+    std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<MainWindowControls> m_ui;
+    QString m_appFolder;
+
+    MainWindowControls &ui() { return *m_ui; }
+    widgets::PreviewPane &pane() { return *m_ui->previewPane; }
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    QString status() const { return m_ui->statusText->text(); }
+    QString tools() const { return m_appFolder + QStringLiteral("/gmic"); }
+
+    QString picture(const QString &name, QSize size)
+    {
+        const QString file = path(name);
+        if (!writePicture(file, size.width(), size.height()))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+    void add(const QStringList &files)
+    {
+        const int before = ui().imageList->rowCount();
+        m_dialogs.fileAnswers = {files};
+        QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
+        QTRY_COMPARE(ui().imageList->rowCount(), before + int(files.size()));
+    }
+    void clickRow(int row)
+    {
+        widgets::ImageListWidget &list = *ui().imageList;
+        const QRect cell = list.visualItemRect(list.topLevelItem(row));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // What the pane may show at any moment: nothing, or a picture of the
+    // current row.
+    bool paneIsRight()
+    {
+        return pane().image().isNull() || pane().source() == ui().imageList->currentPath();
+    }
+    // Waits until the pane shows a finished preview of `file` (out of a
+    // batch, the status bar clears as it is shown).
+    bool waitForPreviewOf(const QString &file)
+    {
+        const auto shown = [&] {
+            return pane().source() == file && !pane().image().isNull() &&
+                   (status().isEmpty() || status().startsWith(QStringLiteral("Processing")));
+        };
+        return QTest::qWaitFor(shown, ToolWait);
+    }
+    // The picture the pane must show for these choices at its present size,
+    // made apart from the window by the same pipeline.
+    QImage expectedPreview(const QString &file, pipeline::Effect effect, int scale)
+    {
+        pipeline::Preview preview;
+        QSignalSpy ready(&preview, &pipeline::Preview::ready);
+        QDir().mkpath(path(QStringLiteral("private")));
+        preview.request({file, effect, scale,
+                         (QSizeF(pane().size()) * pane().devicePixelRatioF()).toSize(), tools(),
+                         path(QStringLiteral("private"))});
+        if (!ready.wait(ToolWait) && ready.isEmpty())
+            return {};
+        return ready.first().first().value<QImage>();
+    }
+
+    void openWindow()
+    {
+        m_form = std::make_unique<MainWindow>(
+            app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
+        m_ui = std::make_unique<MainWindowControls>(m_form.get());
+        m_form->resize(700, 600);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = {};
+        m_shell = {};
+        m_appFolder = path(QStringLiteral("app"));
+        QVERIFY(QDir().mkpath(tools()));
+        // The batch's tool waits while a file "hold" lies in the test's
+        // folder, so a test can act during a batch; the preview's worker is
+        // the real one.
+        const QString tool = tools() + QStringLiteral("/gmic");
+        QVERIFY(writeFile(
+            tool, "#!/bin/sh\nwhile [ -e '" + QFile::encodeName(path(QStringLiteral("hold"))) +
+                      "' ]; do sleep 0.02; done\nexec '" GMIC_EXECUTABLE "' \"$@\"\n"));
+        QVERIFY(
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(QStringLiteral(WORKER_EXECUTABLE),
+                            tools() + QStringLiteral("/gmic-worker")));
+        openWindow();
+        ui().actionShowPreview->trigger();
+    }
+
+    void cleanup()
+    {
+        m_ui.reset();
+        m_form.reset();
+    }
+
+    void thePaneNeverShowsAnotherPicture()
+    {
+        const QString a = picture(QStringLiteral("a.png"), {64, 48});
+        const QString b = picture(QStringLiteral("b.png"), {20, 30});
+        const QString c = picture(QStringLiteral("c.png"), {30, 20});
+        add({a, b, c});
+
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(a));
+        QCOMPARE(pane().image().size(), QSize(64, 48));
+        clickRow(1);
+        QVERIFY(paneIsRight());
+        QVERIFY(waitForPreviewOf(b));
+        QCOMPARE(pane().image().size(), QSize(20, 30));
+
+        // Preview off and on again: nothing of before first.
+        ui().actionShowPreview->trigger();
+        QVERIFY(pane().isHidden());
+        QVERIFY(pane().image().isNull());
+        clickRow(0);
+        ui().actionShowPreview->trigger();
+        QVERIFY(paneIsRight());
+        QVERIFY(waitForPreviewOf(a));
+
+        // A picture that cannot be previewed any more, after a good one.
+        QVERIFY(writeFile(c, "no longer a picture"));
+        clickRow(2);
+        QVERIFY(paneIsRight());
+        QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("No preview: ")), ToolWait);
+        QVERIFY(pane().image().isNull());
+
+        // The previewed row removed: the row that becomes current is
+        // previewed.
+        clickRow(1);
+        QVERIFY(waitForPreviewOf(b));
+        ui().actionDeleteSelected->trigger();
+        QCOMPARE(ui().imageList->paths(), (QStringList{a, c}));
+        QVERIFY(paneIsRight());
+
+        // Clear, then a new list: nothing of the old one.
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(a));
+        ui().actionClear->trigger();
+        QVERIFY(pane().isHidden());
+        QVERIFY(pane().image().isNull());
+        add({b});
+        clickRow(0);
+        QVERIFY(paneIsRight());
+        QVERIFY(waitForPreviewOf(b));
+    }
+
+    // The keyboard moves the preview as a click does.
+    void followsTheKeyboard()
+    {
+        const QString a = picture(QStringLiteral("a.png"), {64, 48});
+        const QString b = picture(QStringLiteral("b.png"), {20, 30});
+        add({a, b});
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(a));
+        ui().imageList->setFocus();
+        QTest::keyClick(ui().imageList, Qt::Key_Down);
+        QVERIFY(paneIsRight());
+        QVERIFY(waitForPreviewOf(b));
+        QTest::keyClick(ui().imageList, Qt::Key_Home);
+        QVERIFY(waitForPreviewOf(a));
+    }
+
+    // A larger pane gets a picture made for its size, not an enlargement.
+    void sharpAtAnyPaneSize()
+    {
+        const QString photo = picture(QStringLiteral("photo.png"), {1600, 1200});
+        add({photo});
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(photo));
+        const auto fitted = [this] {
+            return pipeline::previewSize(
+                {1600, 1200}, (QSizeF(pane().size()) * pane().devicePixelRatioF()).toSize());
+        };
+        // The pane takes its place as the first preview is made.
+        QTRY_COMPARE_WITH_TIMEOUT(pane().image().size(), fitted(), ToolWait);
+        const QSize before = pane().image().size();
+
+        m_form->resize(1100, 900);
+        auto *splitter = qobject_cast<QSplitter *>(pane().parentWidget());
+        QVERIFY(splitter);
+        splitter->setSizes({200, 600});
+        QTRY_VERIFY_WITH_TIMEOUT(pane().image().size() == fitted(), ToolWait);
+        QVERIFY(pane().image().height() > before.height() * 2);
+    }
+
+    // The warm worker runs beside a batch: previews come during it, and at
+    // its end the pane shows what is chosen then.
+    void previewsDuringABatch()
+    {
+        const QString a = picture(QStringLiteral("a.png"), {64, 48});
+        const QString b = picture(QStringLiteral("b.png"), {40, 30});
+        add({a, b});
+        ui().destinationEdit->setText(path(QStringLiteral("out")));
+        QVERIFY(writeFile(path(QStringLiteral("hold")), ""));
+        ui().convertButton->click();
+        QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
+
+        clickRow(1);
+        QVERIFY(waitForPreviewOf(b));
+        ui().quadtreeEffect->click();
+        ui().scaleSlider->setValue(40);
+        const QImage during = expectedPreview(b, pipeline::Effect::Quadtree, 40);
+        QVERIFY(!during.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(pane().image(), during, ToolWait);
+        QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
+
+        ui().scaleSlider->setValue(12);
+        QVERIFY(QFile::remove(path(QStringLiteral("hold"))));
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+        const QImage after = expectedPreview(b, pipeline::Effect::Quadtree, 12);
+        QTRY_COMPARE_WITH_TIMEOUT(pane().image(), after, ToolWait);
+        QCOMPARE(pane().source(), b);
+    }
+
+    // Pictures of 1 bit a pixel preview in their colours.
+    void palettePicturesKeepTheirColours()
+    {
+        QImage mono(800, 600, QImage::Format_Mono);
+        mono.setColorTable({qRgb(230, 10, 10), qRgb(0, 0, 0)});
+        mono.fill(0);
+        const QString red = path(QStringLiteral("red.png"));
+        QVERIFY(mono.save(red));
+        add({red});
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(red));
+        const QImage shown = pane().image().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); y += 5) {
+            for (int x = 0; x < shown.width(); x += 5) {
+                const QRgb pixel = shown.pixel(x, y);
+                QVERIFY2(qRed(pixel) > 200 && qGreen(pixel) < 40 && qBlue(pixel) < 40,
+                         qPrintable(QStringLiteral("%1,%2: #%3").arg(x).arg(y).arg(pixel, 0, 16)));
+            }
+        }
+    }
+
+    void typedScales_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("above the range") << "150" << 100;
+        QTest::newRow("far above") << "99999999999999999999" << 100;
+        QTest::newRow("below") << "0" << 1;
+        QTest::newRow("within") << "35" << 35;
+    }
+
+    // A typed scale past the range becomes the nearest one; the box, the
+    // slider and settings.ini agree on it.
+    void typedScales()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, scale);
+        QSpinBox &spin = *ui().scaleSpin;
+        spin.setFocus();
+        spin.selectAll();
+        QTest::keyClicks(&spin, typed);
+        QTest::keyClick(&spin, Qt::Key_Return);
+        QCOMPARE(spin.value(), scale);
+        QCOMPARE(spin.text(), QString::number(scale));
+        QCOMPARE(ui().scaleSlider->value(), scale);
+        QVERIFY(readFile(m_form->settingsFolder() + QStringLiteral("settings.ini"))
+                    .contains("Scale=" + QByteArray::number(scale) + "\r\n"));
+    }
+};
+
+QTEST_MAIN(TestPreviewWindow)
+#include "tst_previewwindow.moc"
