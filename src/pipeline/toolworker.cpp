@@ -94,6 +94,8 @@ void ToolWorker::send()
     if (!m_busy || m_sent || !m_ready)
         return;
     m_sent = true;
+    // Loading G'MIC on a busy machine is not the run's time.
+    m_deadline.start(m_timeLimit);
     // The log tells of the run from here on: a worker that turns out not to
     // start leaves it to the command-line tool.
     if (m_log != nullptr)

@@ -85,17 +85,18 @@ class TestPreviewWindow : public QObject
     }
     // The picture the pane must show for these choices at its present size,
     // made apart from the window by the same pipeline.
-    QImage expectedPreview(const QString &file, pipeline::Effect effect, int scale)
+    void expectedPreview(const QString &file, pipeline::Effect effect, int scale, QImage *picture)
     {
         pipeline::Preview preview;
         QSignalSpy ready(&preview, &pipeline::Preview::ready);
+        QSignalSpy failed(&preview, &pipeline::Preview::failed);
         QDir().mkpath(path(QStringLiteral("private")));
         preview.request({file, effect, scale,
                          (QSizeF(pane().size()) * pane().devicePixelRatioF()).toSize(), tools(),
                          path(QStringLiteral("private"))});
-        if (!ready.wait(ToolWait) && ready.isEmpty())
-            return {};
-        return ready.first().first().value<QImage>();
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), ToolWait);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        *picture = ready.first().first().value<QImage>();
     }
 
     void openWindow()
@@ -243,17 +244,22 @@ private Q_SLOTS:
 
         clickRow(1);
         QVERIFY(waitForPreviewOf(b));
+        // Quadtree takes long on small pictures at large scales: a small one.
         ui().quadtreeEffect->click();
-        ui().scaleSlider->setValue(40);
-        const QImage during = expectedPreview(b, pipeline::Effect::Quadtree, 40);
-        QVERIFY(!during.isNull());
+        ui().scaleSlider->setValue(3);
+        QImage during;
+        expectedPreview(b, pipeline::Effect::Quadtree, 3, &during);
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE_WITH_TIMEOUT(pane().image(), during, ToolWait);
         QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
 
+        ui().simpleEffect->click();
         ui().scaleSlider->setValue(12);
         QVERIFY(QFile::remove(path(QStringLiteral("hold"))));
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
-        const QImage after = expectedPreview(b, pipeline::Effect::Quadtree, 12);
+        QImage after;
+        expectedPreview(b, pipeline::Effect::Simple, 12, &after);
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE_WITH_TIMEOUT(pane().image(), after, ToolWait);
         QCOMPARE(pane().source(), b);
     }
