@@ -123,9 +123,17 @@ void ConversionController::selectionMoved()
 
 void ConversionController::refreshPreview()
 {
-    // Made again only when the pane shows something or is about to.
-    if (!m_views.pane.isHidden() && (!m_views.pane.image().isNull() || m_preview->isRunning()))
+    // Made again only when the pane shows something or is about to, and
+    // the picture would come out at another size.
+    if (m_views.pane.isHidden() || (m_views.pane.image().isNull() && !m_preview->isRunning()))
+        return;
+    if (!m_preview->hasCopyFor(m_views.list.currentPath(), paneArea()))
         requestPreview(false);
+}
+
+QSize ConversionController::paneArea() const
+{
+    return (QSizeF(m_views.pane.size()) * m_views.pane.devicePixelRatioF()).toSize();
 }
 
 void ConversionController::requestPreview(bool announce)
@@ -145,11 +153,7 @@ void ConversionController::requestPreview(bool announce)
     }
     m_views.pane.reveal();
     const pipeline::PreviewRequest request{
-        image,
-        chosenEffect(m_views.panel),
-        m_views.panel.scale(),
-        (QSizeF(m_views.pane.size()) * m_views.pane.devicePixelRatioF()).toSize(),
-        m_toolFolder,
+        image,     chosenEffect(m_views.panel), m_views.panel.scale(), paneArea(), m_toolFolder,
         tempFolder};
     if (m_preview->isRunning() && request == m_asked)
         return; // a click that also made the row current: one preview

@@ -86,6 +86,7 @@ private:
     void requestPreview(bool announce);
     void selectionMoved();
     void refreshPreview();
+    QSize paneArea() const; // in device pixels
     void previewReady(const QImage &picture, const pipeline::PreviewRequest &request);
     void previewFailed(const QString &reason, const pipeline::PreviewRequest &request);
     std::optional<pipeline::BatchImage> nextImage();

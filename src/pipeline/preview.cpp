@@ -101,6 +101,12 @@ void Preview::warmUp(const QString &toolFolder)
     m_worker->warmUp();
 }
 
+bool Preview::hasCopyFor(const QString &image, QSize area) const
+{
+    return !m_copy.source.isEmpty() && m_copy.source == image && m_copy.error.isEmpty() &&
+           previewSize(m_copy.original, area) == m_copy.size;
+}
+
 void Preview::request(const PreviewRequest &request)
 {
     m_pending = request;

@@ -71,6 +71,9 @@ public:
     // Drops the run in progress and any pending request.
     void cancel();
     bool isRunning() const { return m_busy; }
+    // The copy in hand serves a preview of `image` in `area` as well as a
+    // new one would: a new pane size that changes nothing needs no run.
+    bool hasCopyFor(const QString &image, QSize area) const;
     const CommandLog &log() const { return m_conversion.log(); }
     // The worker, once a request or warmUp() has made it.
     ToolWorker *worker() const { return m_worker.get(); }
