@@ -28,6 +28,14 @@ ToolWorker::ToolWorker(const QString &toolFolder, QObject *parent)
 {
     m_process.setProgram(m_program);
     m_process.setWorkingDirectory(toolFolder);
+    // G'MIC's OpenMP threads spin while they wait for work by default; beside
+    // a running batch, or anything else busy, spinning threads take the
+    // cores from the ones with work, and a preview of a fraction of a second
+    // takes half a minute. Waiting asleep costs a few microseconds instead.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("OMP_WAIT_POLICY")))
+        environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
+    m_process.setProcessEnvironment(environment);
     // A worker left running for nobody would hold its memory for good.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_deadline.setSingleShot(true);

@@ -76,7 +76,7 @@ private:
     QStringDecoder m_decoder;
     QTimer m_deadline;
     QTimer m_abortGrace;
-    std::chrono::milliseconds m_timeLimit{30000};
+    std::chrono::milliseconds m_timeLimit{60000};
     CommandLog *m_log = nullptr;
     QStringList m_arguments;
     QByteArray m_replies; // an unfinished line from the worker
