@@ -12,6 +12,16 @@
 
 namespace pipeline {
 
+namespace {
+
+// How long a step of the slider may go on computing once a newer one waits:
+// long enough for most steps to be shown while the slider moves, short
+// enough that a slow one (Quadtree at large scales) does not hold up the
+// newest.
+constexpr qint64 PatienceWithAStep = 300;
+
+} // namespace
+
 QSize previewSize(QSize original, QSize area)
 {
     if (!original.isValid() || area.isEmpty() ||
@@ -69,6 +79,11 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
 
 Preview::Preview(QObject *parent) : QObject(parent)
 {
+    m_patience.setSingleShot(true);
+    connect(&m_patience, &QTimer::timeout, this, [this] {
+        if (m_conversion.isRunning() && m_hasPending)
+            m_conversion.stop();
+    });
     connect(&m_copying, &QFutureWatcher<ReducedCopy>::finished, this, &Preview::copyReady);
     connect(&m_conversion, &Conversion::finished, this, &Preview::conversionFinished);
 }
@@ -117,6 +132,8 @@ void Preview::request(const PreviewRequest &request)
         // picture is of no use. advance() follows when it has ended.
         if (m_running.image != request.image)
             m_conversion.stop();
+        else if (!m_patience.isActive())
+            m_patience.start(std::max<qint64>(0, PatienceWithAStep - m_runClock.elapsed()));
     } else if (!m_busy) {
         advance();
     }
@@ -169,6 +186,7 @@ void Preview::advance()
     job.simpleFactor = m_copy.factor;
     job.toolFolder = m_running.toolFolder;
     job.tempFolder = m_running.tempFolder;
+    m_runClock.start();
     m_conversion.start(job);
 }
 
@@ -186,6 +204,7 @@ void Preview::copyReady()
 
 void Preview::conversionFinished(const ConversionResult &result)
 {
+    m_patience.stop();
     if (result.stored) {
         QImageReader reader(m_output, "png");
         const QImage picture = reader.read();

@@ -3,11 +3,13 @@
 #include "conversion.h"
 #include "toolcommand.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -51,11 +53,11 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
 // Computes previews beside the event loop. Requests that come while one is
 // computed replace each other, none waits in a queue: the latest follows.
 // A run of the same picture finishes and is shown, so a moving slider
-// shows each step that could be computed; a run of another picture ends at
-// once. The reduced
-// copy of a picture is made once and kept until another picture, or a
-// pane of another size, is asked for. The effect runs in G'MIC kept warm in
-// a worker process, or in the command-line tool when there is no worker.
+// shows each step that could be computed, unless it takes long; a run of
+// another picture ends at once. The reduced copy of a picture is made once
+// and kept until another picture, or a pane of another size, is asked for.
+// The effect runs in G'MIC kept warm in a worker process, or in the
+// command-line tool when there is no worker.
 class Preview : public QObject
 {
     Q_OBJECT
@@ -99,6 +101,8 @@ private:
     QSize m_copyArea; // what the copy being made or kept was asked for
     PreviewRequest m_pending;
     PreviewRequest m_running;
+    QElapsedTimer m_runClock;
+    QTimer m_patience; // ends a slow run once a newer request waits
     bool m_hasPending = false;
     bool m_busy = false;
     QString m_output;

@@ -183,16 +183,27 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files),
                  QStringList{QStringLiteral("preview-source.png")});
 
-        // While one step is computed, the next ones replace each other: the
-        // running one and the latest are shown, in that order.
+        // While one step is computed, the next ones replace each other: 4
+        // is never computed, and the latest is what is shown last.
         ready.clear();
         for (const int scale : {3, 4, 5})
             preview.request(
                 {m_photo, Effect::Simple, scale, {400, 300}, m_toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
-        QCOMPARE(ready.size(), 2);
-        QCOMPARE(ready.at(0).at(1).value<PreviewRequest>().scale, 3);
-        QCOMPARE(ready.at(1).at(1).value<PreviewRequest>().scale, 5);
+        QVERIFY(!ready.isEmpty());
+        QCOMPARE(ready.last().at(1).value<PreviewRequest>().scale, 5);
+        for (const auto &shown : ready)
+            QVERIFY(shown.at(1).value<PreviewRequest>().scale != 4);
+
+        // A slow step does not hold up the newest for long: it is given up.
+        ready.clear();
+        preview.request({m_photo, Effect::Quadtree, 100, {800, 600}, m_toolFolder, m_tempFolder});
+        QTRY_VERIFY_WITH_TIMEOUT(preview.log().text().contains(QStringLiteral("fx_quadtree")),
+                                 120000);
+        preview.request({m_photo, Effect::Simple, 6, {800, 600}, m_toolFolder, m_tempFolder});
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(ready.first().at(1).value<PreviewRequest>().effect, Effect::Simple);
     }
 
     // A pane that grows gets a copy made for its new size; one that does not
