@@ -2,7 +2,7 @@
 // a newly clicked picture (a reduced copy is made, then the effect runs on
 // it), the preview after a slider step on the picture already selected (the
 // effect alone), per effect, and how many previews a slider dragged one step
-// every 30 ms for 3 s shows a second. Medians over runs. With "cli" the
+// every 30 ms for 3 s (over scales 11 to 30) shows a second. Medians over runs. With "cli" the
 // effect runs in the command-line tool, as without the warm worker.
 //
 //   bench_preview [RUNS [PANE_WIDTH PANE_HEIGHT [cli]]]
@@ -55,12 +55,15 @@ double dragRate(pipeline::Preview &preview, pipeline::PreviewRequest request)
         QObject::connect(&preview, &pipeline::Preview::ready, [&shown] { ++shown; });
     QEventLoop loop;
     QTimer step;
+    int steps = 0;
     QElapsedTimer timer;
     timer.start();
     QObject::connect(&step, &QTimer::timeout, &loop, [&] {
         if (timer.elapsed() >= 3000)
             return loop.quit();
-        request.scale = request.scale % 60 + 1;
+        // Back and forth over 11 to 30, about the scale the other figures use.
+        ++steps;
+        request.scale = 11 + (steps / 20 % 2 ? 19 - steps % 20 : steps % 20);
         preview.request(request);
     });
     step.start(30);

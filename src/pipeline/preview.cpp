@@ -17,8 +17,9 @@ namespace {
 // How long a step of the slider may go on computing once a newer one waits:
 // long enough for most steps to be shown while the slider moves, short
 // enough that a slow one (Quadtree at large scales) does not hold up the
-// newest.
-constexpr qint64 PatienceWithAStep = 300;
+// newest. On a busy machine every step takes longer: three times the last
+// step's time counts as usual.
+constexpr qint64 PatienceWithAStep = 1000;
 
 } // namespace
 
@@ -81,8 +82,10 @@ Preview::Preview(QObject *parent) : QObject(parent)
 {
     m_patience.setSingleShot(true);
     connect(&m_patience, &QTimer::timeout, this, [this] {
-        if (m_conversion.isRunning() && m_hasPending)
+        if (m_conversion.isRunning() && m_hasPending) {
+            m_givenUp = true;
             m_conversion.stop();
+        }
     });
     connect(&m_copying, &QFutureWatcher<ReducedCopy>::finished, this, &Preview::copyReady);
     connect(&m_conversion, &Conversion::finished, this, &Preview::conversionFinished);
@@ -132,8 +135,8 @@ void Preview::request(const PreviewRequest &request)
         // picture is of no use. advance() follows when it has ended.
         if (m_running.image != request.image)
             m_conversion.stop();
-        else if (!m_patience.isActive())
-            m_patience.start(std::max<qint64>(0, PatienceWithAStep - m_runClock.elapsed()));
+        else if (!m_patience.isActive() && !m_givenUp)
+            m_patience.start(std::max<qint64>(0, patience() - m_runClock.elapsed()));
     } else if (!m_busy) {
         advance();
     }
@@ -202,9 +205,17 @@ void Preview::copyReady()
     advance();
 }
 
+qint64 Preview::patience() const
+{
+    return std::max(PatienceWithAStep, 3 * m_lastRunTime);
+}
+
 void Preview::conversionFinished(const ConversionResult &result)
 {
     m_patience.stop();
+    m_givenUp = false;
+    if (result.stored)
+        m_lastRunTime = m_runClock.elapsed();
     if (result.stored) {
         QImageReader reader(m_output, "png");
         const QImage picture = reader.read();

@@ -91,6 +91,7 @@ private:
     void copyReady();
     void conversionFinished(const ConversionResult &result);
     void dropCopy();
+    qint64 patience() const; // ms
 
     // Declared before the conversion that runs in it, so it outlives it.
     std::unique_ptr<ToolWorker> m_worker;
@@ -102,7 +103,9 @@ private:
     PreviewRequest m_pending;
     PreviewRequest m_running;
     QElapsedTimer m_runClock;
-    QTimer m_patience; // ends a slow run once a newer request waits
+    QTimer m_patience;        // ends a slow run once a newer request waits
+    qint64 m_lastRunTime = 0; // ms, of the last run that gave a picture
+    bool m_givenUp = false;   // the running one is being ended
     bool m_hasPending = false;
     bool m_busy = false;
     QString m_output;

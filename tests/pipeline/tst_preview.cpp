@@ -195,12 +195,14 @@ private Q_SLOTS:
         for (const auto &shown : ready)
             QVERIFY(shown.at(1).value<PreviewRequest>().scale != 4);
 
-        // A slow step does not hold up the newest for long: it is given up.
+        // A slow step does not hold up the newest for long: it is given up
+        // (Quadtree at the largest scale takes many seconds on a 12-megapixel
+        // photo's copy).
         ready.clear();
-        preview.request({m_photo, Effect::Quadtree, 100, {800, 600}, m_toolFolder, m_tempFolder});
+        preview.request({m_photo, Effect::Quadtree, 100, {1600, 1200}, m_toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(preview.log().text().contains(QStringLiteral("fx_quadtree")),
                                  120000);
-        preview.request({m_photo, Effect::Simple, 6, {800, 600}, m_toolFolder, m_tempFolder});
+        preview.request({m_photo, Effect::Simple, 6, {1600, 1200}, m_toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.first().at(1).value<PreviewRequest>().effect, Effect::Simple);
