@@ -71,6 +71,16 @@ class TestToolWorker : public QObject
         return finished.first().first().value<WorkerOutcome>();
     }
 
+    // The worker serves the next run as if nothing had happened.
+    void servesOn(ToolWorker &worker, const QString &name)
+    {
+        CommandLog log;
+        const QString output = path(name);
+        QCOMPARE(runIn(worker, makeToolCommand(Effect::Simple, 5, m_photo, output), log).kind,
+                 WorkerOutcome::Kind::Succeeded);
+        QVERIFY(isWholePng(output));
+    }
+
     // Long enough to be caught in the middle.
     ToolCommand slowCommand(const QString &output) const
     {
@@ -136,10 +146,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.message.contains(QStringLiteral("none.png")), qPrintable(outcome.message));
         QVERIFY(log.text().contains(outcome.message));
         // The worker goes on serving.
-        const QString output = path(QStringLiteral("after-failure.png"));
-        QCOMPARE(runIn(worker, makeToolCommand(Effect::Simple, 5, m_photo, output), log).kind,
-                 WorkerOutcome::Kind::Succeeded);
-        QVERIFY(isWholePng(output));
+        servesOn(worker, QStringLiteral("after-failure.png"));
     }
 
     void abortEndsTheRunAndTheWorkerGoesOn()
@@ -152,20 +159,14 @@ private Q_SLOTS:
         QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
         QCOMPARE(finished.first().first().value<WorkerOutcome>().kind,
                  WorkerOutcome::Kind::Aborted);
-        const QString output = path(QStringLiteral("after-abort.png"));
-        QCOMPARE(runIn(worker, makeToolCommand(Effect::Simple, 5, m_photo, output), log).kind,
-                 WorkerOutcome::Kind::Succeeded);
-        QVERIFY(isWholePng(output));
+        servesOn(worker, QStringLiteral("after-abort.png"));
     }
 
     void aKilledWorkerIsStartedAgain()
     {
         ToolWorker worker(m_tools);
+        servesOn(worker, QStringLiteral("warm.png")); // loaded and serving
         CommandLog log;
-        // Loaded and serving.
-        QCOMPARE(
-            runIn(worker, makeToolCommand(Effect::Simple, 5, m_photo, path("warm.png")), log).kind,
-            WorkerOutcome::Kind::Succeeded);
         QSignalSpy finished(&worker, &ToolWorker::finished);
         worker.run(slowCommand(path(QStringLiteral("killed.png"))), log);
         const qint64 pid = worker.processId();
@@ -176,10 +177,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, WorkerOutcome::Kind::Failed);
         QCOMPARE(outcome.message, QStringLiteral("the preview worker stopped (signal 9)"));
 
-        const QString output = path(QStringLiteral("after-kill.png"));
-        QCOMPARE(runIn(worker, makeToolCommand(Effect::Simple, 5, m_photo, output), log).kind,
-                 WorkerOutcome::Kind::Succeeded);
-        QVERIFY(isWholePng(output));
+        servesOn(worker, QStringLiteral("after-kill.png"));
         QVERIFY(worker.processId() != pid);
     }
 
@@ -193,9 +191,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.message.startsWith(QStringLiteral("the preview worker did not answer")),
                  qPrintable(outcome.message));
         worker.setTimeLimit(std::chrono::milliseconds(ToolWait));
-        QCOMPARE(
-            runIn(worker, makeToolCommand(Effect::Simple, 5, m_photo, path("next.png")), log).kind,
-            WorkerOutcome::Kind::Succeeded);
+        servesOn(worker, QStringLiteral("after-hang.png"));
     }
 
     void aWorkerThatCannotStart_data()
