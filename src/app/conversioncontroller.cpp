@@ -182,6 +182,8 @@ void ConversionController::previewFailed(const QString &reason,
                                          const pipeline::PreviewRequest &request)
 {
     Q_EMIT logChanged(m_preview->log().text());
+    if (request.image != m_views.list.currentPath())
+        return; // of a row no longer current
     // A picture of the same row may stay; one of another may not.
     if (m_views.pane.source() != request.image) {
         m_views.pane.clear();
