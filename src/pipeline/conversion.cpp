@@ -207,7 +207,7 @@ void Conversion::toolFinished()
         return;
     }
     m_storing.setFuture(QtConcurrent::run(storeResult, m_job, m_prepared, m_run.succeeded(),
-                                          m_log.lastOutputLine()));
+                                          m_run.failureReason()));
 }
 
 void Conversion::end(const ConversionResult &result)

@@ -487,6 +487,67 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // The tool colours its messages even into a pipe; the log and every
+    // reason read without the codes, also when a read cuts one in two.
+    void terminalCodesAreTakenOut_data()
+    {
+        QTest::addColumn<QStringList>("pieces"); // as the reads bring them
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QStringList{"plain [text]\n"} << "plain [text]\n";
+        QTest::newRow("colours") << QStringList{"\x1b[0;31;59m\x1b[1m*** Error ***\x1b[0;0;0m\n"}
+                                 << "*** Error ***\n";
+        QTest::newRow("cut inside a code")
+            << QStringList{"a\x1b[0;3", "1mb\x1b", "[0mc\x1b", "", "[m"} << "abc";
+        QTest::newRow("short form") << QStringList{"x\x1b", "cy"} << "xy";
+    }
+
+    void terminalCodesAreTakenOut()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, text);
+        CommandLog log;
+        for (const QString &piece : pieces)
+            log.addOutput(piece);
+        QCOMPARE(log.text(), text);
+    }
+
+    // A failed run's reason reads plainly: what ended it, never the raw
+    // output of a crash, never terminal codes.
+    void failureReasons_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("aborted") << QByteArray("ulimit -c 0\n"
+                                               "echo \"terminate called after throwing an "
+                                               "instance of 'Magick::ErrorCoder'\"\n"
+                                               "kill -ABRT $$\n")
+                                 << "the tool stopped (signal 6, SIGABRT)";
+        QTest::newRow("killed") << QByteArray("echo going\nkill -KILL $$\n")
+                                << "the tool stopped (signal 9, SIGKILL)";
+        QTest::newRow("coloured")
+            << QByteArray("printf '[gmic]-0./ \\033[0;31;59m\\033[1m*** Error *** Unknown "
+                          "command\\033[0;0;0m\\n'\nexit 1\n")
+            << "[gmic]-0./ *** Error *** Unknown command";
+    }
+
+    void failureReasons()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ConversionJob stand = job(m_input, path(QStringLiteral("reasons/") + tag + ".png"));
+        stand.toolFolder = standIn(QStringLiteral("reasons-") + tag, script);
+        CommandLog log;
+        ConversionResult result;
+        QVERIFY(!convertImage(stand, log, &result));
+        QCOMPARE(result.failure, reason);
+        QVERIFY(!log.text().contains(QChar(0x1b)));
+        // The log says it too, before its closing lines.
+        QVERIFY2(
+            log.text().endsWith(reason + "\nProcessing completed successfully.\n" + Stars + "\n\n"),
+            qPrintable(log.text()));
+    }
+
     void theLogKeepsTheLastMegabyteOfOutput()
     {
         // 3 MB of output, then a last line.
