@@ -17,8 +17,8 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
 {
     using imagelist::ImageChecker;
     connect(m_checker.get(), &ImageChecker::accepted, this,
-            [this](const QString &path, QSize size) {
-                m_list.addRow(path, size);
+            [this](const QString &path, QSize size, const QString &warning) {
+                m_list.addRow(path, size, warning);
                 Q_EMIT listChanged();
             });
     connect(m_checker.get(), &ImageChecker::refused, this,

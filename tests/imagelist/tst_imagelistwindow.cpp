@@ -4,6 +4,7 @@
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -335,6 +336,41 @@ private Q_SLOTS:
         QCOMPARE(m_shell.calls, QStringList({"openFile /p/B.png", "showInFileManager /p/B.png",
                                              "showProperties /p/B.png"}));
         QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    // A JPEG cut short is listed with a mark that says so; a cut PNG, which
+    // Qt does not read at all, is refused with its box.
+    void picturesCutShort()
+    {
+        const QString whole = picture(QStringLiteral("whole.png"), {64, 48});
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        photoLike(64, 48).save(&jpeg, "jpeg", 90);
+        const QString cutJpeg =
+            textFile(QStringLiteral("cut.jpg"), jpeg.data().left(jpeg.data().size() * 2 / 3));
+        const QString cutPng =
+            textFile(QStringLiteral("cut.png"), readFile(whole).chopped(12)); // no closing chunk
+        m_dialogs.fileAnswers = {{cutJpeg, whole, cutPng}};
+        ui().actionAddFiles->trigger();
+        waitForAdding();
+
+        QCOMPARE(list().paths(), QStringList({cutJpeg, whole}));
+        const QString warning =
+            QStringLiteral("the picture's data ends early; only part of it can be read");
+        QCOMPARE(list().warning(0), warning);
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
+        QCOMPARE(list().topLevelItem(0)->text(1), QStringLiteral("64"));
+        QCOMPARE(list().warning(1), QString());
+        QCOMPARE(list().topLevelItem(1)->toolTip(0), whole);
+        QVERIFY(list().topLevelItem(0)->icon(0).cacheKey() !=
+                list().topLevelItem(1)->icon(0).cacheKey());
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages.first().text.startsWith(cutPng + QStringLiteral("\r\r")));
+
+        // The mark stays when the list changes, as failure marks do not.
+        selectRows({1});
+        ui().actionDeleteSelected->trigger();
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
     }
 
     void accessibleListButtons()

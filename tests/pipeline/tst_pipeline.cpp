@@ -1235,6 +1235,31 @@ private Q_SLOTS:
         QCOMPARE(QImage(plain.output).size(), QSize(97, 61));
     }
 
+    void summaries_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("fromDamaged");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << 3 << 0 << false << 0 << "3 converted";
+        QTest::newRow("failed, stopped") << 9 << 1 << true << 0 << "9 converted, 1 failed, stopped";
+        QTest::newRow("one damaged")
+            << 3 << 1 << false << 1 << "3 converted (1 from a damaged picture), 1 failed";
+        QTest::newRow("two damaged")
+            << 4 << 0 << false << 2 << "4 converted (2 from damaged pictures)";
+    }
+
+    void summaries()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, failed);
+        QFETCH(bool, stopped);
+        QFETCH(int, fromDamaged);
+        QFETCH(QString, text);
+        QCOMPARE(batchSummary(stored, failed, stopped, fromDamaged), text);
+    }
+
     void outputPaths_data()
     {
         QTest::addColumn<QString>("destination");
