@@ -2,6 +2,7 @@
 #include "controls.h"
 #include "recordingseams.h"
 #include "testfiles.h"
+#include "web/siteaddress.h"
 #include "widgets/imagelistwidget.h"
 
 #include <QBuffer>
@@ -336,6 +337,45 @@ private Q_SLOTS:
         QCOMPARE(m_shell.calls, QStringList({"openFile /p/B.png", "showInFileManager /p/B.png",
                                              "showProperties /p/B.png"}));
         QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    // On a desktop without an opener or a file manager each action says so
+    // once, naming what it was asked for.
+    void shellActionsTheDesktopCannotDo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("named"); // what the message starts with
+        QTest::addColumn<QString>("call");
+        QTest::newRow("Open") << "actionOpen"
+                              << "/p/B.png"
+                              << "openFile /p/B.png";
+        QTest::newRow("Open Folder Location") << "actionOpenFolderLocation"
+                                              << "/p/B.png"
+                                              << "showInFileManager /p/B.png";
+        QTest::newRow("Properties") << "actionProperties"
+                                    << "/p/B.png"
+                                    << "showProperties /p/B.png";
+        const QString help = web::helpPageAddress(QStringLiteral("Tessaloom")).toString();
+        QTest::newRow("Online Help") << "actionOnlineHelp" << help << "openUrl " + help;
+    }
+
+    void shellActionsTheDesktopCannotDo()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, named);
+        QFETCH(QString, call);
+        for (const char *name : {"/p/A.png", "/p/B.png"})
+            list().addRow(QString::fromLatin1(name), QSize(1, 1));
+        selectRows({1});
+        m_shell.desktopAnswers = false;
+        m_form->findChild<QAction *>(action)->trigger();
+        QCOMPARE(m_shell.calls, QStringList{call});
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const platform::MessageRequest &box = m_dialogs.messages.first();
+        QVERIFY2(box.text.startsWith(named + QStringLiteral("\r\rThe desktop has no ")),
+                 qPrintable(box.text));
+        QCOMPARE(box.caption, QStringLiteral("ERROR"));
+        QCOMPARE(box.icon, platform::MessageIcon::Error);
     }
 
     // A JPEG cut short is listed with a mark that says so; a cut PNG, which
