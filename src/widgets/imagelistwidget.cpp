@@ -27,6 +27,8 @@ ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
     setDropIndicatorShown(true);
     // Row icons come from the desktop's icon theme through the provider.
     setIconSize(QSize(16, 16));
+    // Long paths lose their start, never the file's name.
+    setTextElideMode(Qt::ElideLeft);
     // The width and height columns keep their size; the path takes the rest.
     header()->setStretchLastSection(false);
     header()->setDefaultSectionSize(50);

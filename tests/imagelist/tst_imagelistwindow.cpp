@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -411,6 +412,44 @@ private Q_SLOTS:
         selectRows({1});
         ui().actionDeleteSelected->trigger();
         QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
+    }
+
+    // The path column keeps whole paths and, when narrow, drops their
+    // start: the file's name stays in sight. It takes what the window gives.
+    void longPathsInANarrowWindow()
+    {
+        const QString path = QStringLiteral("/home/someone/Pictures/2024/a long trip through "
+                                            "the mountains/holiday/Landscape_0.jpg");
+        list().addRow(path, QSize(4000, 3000));
+        m_form->resize(478, 420); // as narrow as designed
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(list().topLevelItem(0)->text(0), path);
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), path);
+
+        const auto columnsFill = [this] {
+            return list().columnWidth(0) + list().columnWidth(1) + list().columnWidth(2) ==
+                   list().viewport()->width();
+        };
+        QTRY_VERIFY(columnsFill());
+        const int narrow = list().columnWidth(0);
+        QCOMPARE(list().columnWidth(1), 50);
+        QCOMPARE(list().columnWidth(2), 50);
+        // What the view draws in the cell, less the icon and the margins.
+        const QRect cell = list().visualItemRect(list().topLevelItem(0));
+        const int room = narrow - list().iconSize().width() -
+                         4 * list().style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+        QVERIFY(cell.isValid());
+        const QString shown = list().fontMetrics().elidedText(path, list().textElideMode(), room);
+        QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith("Landscape_0.jpg") &&
+                     path.endsWith(shown.mid(1)),
+                 qPrintable(shown));
+
+        const int narrowView = list().viewport()->width();
+        m_form->resize(720, 420);
+        QTRY_VERIFY(list().viewport()->width() > narrowView + 200 && columnsFill());
+        QCOMPARE(list().columnWidth(0) - narrow, list().viewport()->width() - narrowView);
+        QCOMPARE(list().columnWidth(1), 50);
     }
 
     void accessibleListButtons()
