@@ -69,8 +69,9 @@ BmpLayout examineBmp(QIODevice &device)
 
     const bool windowsHeader = headerSize == 40 || headerSize == 108 || headerSize == 124;
     if (compression == Uncompressed || compression == BitFields || compression == AlphaBitFields) {
-        const qint64 stride = (width * bits + 31) / 32 * 4;
-        layout.endsEarly = device.size() < dataStart + stride * std::abs(height);
+        // Divided rather than multiplied: a hostile header's sizes overflow.
+        const qint64 stride = (width * std::min<quint32>(bits, 64) + 31) / 32 * 4;
+        layout.endsEarly = stride > 0 && std::abs(height) > (device.size() - dataStart) / stride;
     } else if (windowsHeader && (compression == EmbeddedJpeg || compression == EmbeddedPng) &&
                device.seek(dataStart)) {
         if (startsPicture(device.read(8))) {

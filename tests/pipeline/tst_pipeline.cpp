@@ -276,6 +276,12 @@ bool makePicture(const QString &file)
         return magick({"-size", "60x40", "-delay", "10", "xc:red", "xc:blue", "-loop", "0", file});
     if (name == QStringLiteral("pages.tif"))
         return magick({"-size", "60x40", "xc:red", "xc:blue", "-depth", "8", file});
+    if (name == QStringLiteral("cut.gif")) {
+        // The tool aborts on a GIF cut short; viewers show what it holds.
+        const QString whole = file + QStringLiteral(".whole.gif");
+        return magick({"-size", "60x40", "gradient:red-blue", whole}) &&
+               writeFile(file, readFile(whole).chopped(300));
+    }
     if (name == QStringLiteral("cmyk.jpg"))
         return magick({"-size", "60x40", "xc:#E08030", "-colorspace", "CMYK", file});
     if (name == QStringLiteral("deep.png"))
@@ -335,6 +341,29 @@ class TestPipeline : public QObject
                       int scale = 5) const
     {
         return {input, output, effect, scale, m_toolFolder, m_tempFolder, {}};
+    }
+
+    // Whether a stored result is what the effect (Simple, 5) makes of the
+    // picture the list shows, run straight on a lossless copy of it: exact
+    // but for a JPEG's own loss.
+    bool isShownThroughTheTool(const QImage &result, const QImage &shown, const QString &extension)
+    {
+        const QString copy = path(QStringLiteral("shown.png"));
+        const QString reference = path(QStringLiteral("shown result.png"));
+        QFile::remove(reference);
+        if (!shown.save(copy))
+            return false;
+        QProcess direct;
+        direct.setStandardOutputFile(QProcess::nullDevice());
+        direct.setStandardErrorFile(QProcess::nullDevice());
+        direct.start(QStringLiteral(GMIC_EXECUTABLE), {copy, "pixelize", "5", "-o", reference});
+        if (!direct.waitForFinished(-1) || direct.exitCode() != 0)
+            return false;
+        const double apart = distance(result, QImage(reference));
+        const double tolerance = extension == QStringLiteral(".jpg") ? 10.0 : 0.0;
+        if (apart > tolerance)
+            qWarning("%g apart from the picture shown", apart);
+        return apart <= tolerance;
     }
 
 private Q_SLOTS:
@@ -642,6 +671,8 @@ private Q_SLOTS:
             const QString ext = QString::fromLatin1(extension);
             QTest::addRow("animated GIF %s", extension)
                 << "anim.gif" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("GIF cut short %s", extension)
+                << "cut.gif" << Effect::Simple << ext << QSize(60, 40);
             QTest::addRow("2-page TIFF %s", extension)
                 << "pages.tif" << Effect::Simple << ext << QSize(60, 40);
             QTest::addRow("CMYK JPEG %s", extension)
@@ -700,6 +731,9 @@ private Q_SLOTS:
             // has red on top.
             QVERIFY(isNear(result.pixelColor(size.width() / 2, 5), Qt::red));
             QVERIFY(isNear(result.pixelColor(size.width() / 2, size.height() - 5), Qt::blue));
+        } else if (picture == QStringLiteral("cut.gif")) {
+            QVERIFY(isShownThroughTheTool(result, std::get<QImage>(imagelist::readImage(input)),
+                                          extension));
         } else if (picture == QStringLiteral("deep.png")) {
             QVERIFY(isOpaque(result));
         }
@@ -776,22 +810,9 @@ private Q_SLOTS:
         CommandLog log;
         QVERIFY2(convertImage(job(input, output), log), qPrintable(log.text()));
         QCOMPARE(privateFolderEntries(), QStringList());
-        // The same effect straight from what the list shows, losslessly.
-        const QString shown = path(QStringLiteral("bmp out/") + tag + QStringLiteral(" shown.png"));
-        const QString reference =
-            path(QStringLiteral("bmp out/") + tag + QStringLiteral(" ref.png"));
-        QVERIFY(expected.save(shown));
-        QProcess direct;
-        direct.setStandardOutputFile(QProcess::nullDevice());
-        direct.setStandardErrorFile(QProcess::nullDevice());
-        direct.start(QStringLiteral(GMIC_EXECUTABLE), {shown, "pixelize", "5", "-o", reference});
-        QVERIFY(direct.waitForFinished(-1) && direct.exitCode() == 0);
         const QImage result(output);
         QCOMPARE(result.size(), expected.size());
-        // Exact but for the JPEG's own loss.
-        const double tolerance = extension == QStringLiteral(".jpg") ? 10.0 : 0.0;
-        const double apart = distance(result, QImage(reference));
-        QVERIFY2(apart <= tolerance, qPrintable(QString::number(apart)));
+        QVERIFY(isShownThroughTheTool(result, expected, extension));
     }
 
     // What the tool reads as viewers do reaches it as it is: no copy costs
