@@ -19,6 +19,8 @@ qsizetype codeEnd(const QString &text, qsizetype at)
 {
     if (at + 1 >= text.size())
         return -1;
+    if (text[at + 1].unicode() < 0x20)
+        return at + 1; // a stray ESC; the line break or tab after it stays
     if (text[at + 1] != u'[')
         return at + 2;
     for (qsizetype i = at + 2; i < text.size(); ++i) {

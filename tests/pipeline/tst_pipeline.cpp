@@ -528,6 +528,7 @@ private Q_SLOTS:
         QTest::newRow("cut inside a code")
             << QStringList{"a\x1b[0;3", "1mb\x1b", "[0mc\x1b", "", "[m"} << "abc";
         QTest::newRow("short form") << QStringList{"x\x1b", "cy"} << "xy";
+        QTest::newRow("stray escape") << QStringList{"a\x1b\nb\x1b"} << "a\nb";
     }
 
     void terminalCodesAreTakenOut()
