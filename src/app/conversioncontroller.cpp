@@ -238,8 +238,9 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
     const QTreeWidgetItem *item = list.topLevelItem(row);
     const QSize size(item->text(1).toInt(), item->text(2).toInt());
     const widgets::SettingsPanel &panel = m_views.panel;
-    return pipeline::BatchImage{list.rowPath(row),   panel.destination(), panel.format(),
-                                chosenEffect(panel), panel.scale(),       size};
+    return pipeline::BatchImage{list.rowPath(row),           panel.destination(), panel.format(),
+                                chosenEffect(panel),         panel.scale(),       size,
+                                !list.warning(row).isEmpty()};
 }
 
 void ConversionController::imageStarted(int index, const QString &input)
@@ -274,7 +275,8 @@ void ConversionController::finished(int stored, int failed, bool stopped)
     m_rows.clear();
     m_views.panel.setConverting(false);
     Q_EMIT statusChanged(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
-    Q_EMIT batchFinished(pipeline::batchSummary(stored, failed, stopped));
+    Q_EMIT batchFinished(
+        pipeline::batchSummary(stored, failed, stopped, m_batch->storedFromDamaged()));
     // A scale raised from 0 by the batch, or settings changed while a
     // preview could not follow: the pane shows what is chosen now.
     if (m_previewEnabled && !m_views.pane.isHidden()) {

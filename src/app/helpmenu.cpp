@@ -2,6 +2,7 @@
 
 #include "about/aboutdialog.h"
 #include "feedback/feedbackdialog.h"
+#include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "web/postform.h"
 #include "web/siteaddress.h"
@@ -28,7 +29,13 @@ HelpMenu::HelpMenu(QWidget *window, const AppEnvironment &environment,
 
 void HelpMenu::openHelp()
 {
-    m_environment.shell.openUrl(web::helpPageAddress(m_identity.productName));
+    const QUrl page = web::helpPageAddress(m_identity.productName);
+    if (!m_environment.shell.openUrl(page))
+        m_environment.dialogs.showMessage(
+            m_window,
+            page.toString() +
+                QStringLiteral("\r\rThe desktop has no web browser to open the help."),
+            QStringLiteral("ERROR"), platform::MessageIcon::Error);
 }
 
 void HelpMenu::sendFeedback()

@@ -17,8 +17,8 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
 {
     using imagelist::ImageChecker;
     connect(m_checker.get(), &ImageChecker::accepted, this,
-            [this](const QString &path, QSize size) {
-                m_list.addRow(path, size);
+            [this](const QString &path, QSize size, const QString &warning) {
+                m_list.addRow(path, size, warning);
                 Q_EMIT listChanged();
             });
     connect(m_checker.get(), &ImageChecker::refused, this,
@@ -74,20 +74,29 @@ void ImageListController::deleteSelected()
 
 void ImageListController::openSelected()
 {
-    if (const QString path = m_list.currentPath(); !path.isEmpty())
-        m_shell.openFile(path);
+    askDesktop(&platform::Shell::openFile,
+               QStringLiteral("The desktop has no program set up to open this file."));
 }
 
 void ImageListController::showSelectedInFolder()
 {
-    if (const QString path = m_list.currentPath(); !path.isEmpty())
-        m_shell.showInFileManager(path);
+    askDesktop(&platform::Shell::showInFileManager,
+               QStringLiteral("The desktop has no file manager to show this file's folder."));
 }
 
 void ImageListController::showSelectedProperties()
 {
-    if (const QString path = m_list.currentPath(); !path.isEmpty())
-        m_shell.showProperties(path);
+    askDesktop(&platform::Shell::showProperties,
+               QStringLiteral("The desktop has no file manager that shows this file's "
+                              "properties."));
+}
+
+void ImageListController::askDesktop(bool (platform::Shell::*request)(const QString &),
+                                     const QString &lacking)
+{
+    const QString path = m_list.currentPath();
+    if (!path.isEmpty() && !(m_shell.*request)(path))
+        Q_EMIT errorOccurred(path + QStringLiteral("\r\r") + lacking);
 }
 
 } // namespace app

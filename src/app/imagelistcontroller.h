@@ -59,6 +59,10 @@ Q_SIGNALS:
     void checkingChanged(bool checking);
 
 private:
+    // Hands the current row's file to the desktop; says what it lacks when
+    // it cannot do it.
+    void askDesktop(bool (platform::Shell::*request)(const QString &), const QString &lacking);
+
     widgets::ImageListWidget &m_list;
     platform::Dialogs &m_dialogs;
     platform::Shell &m_shell;

@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +19,9 @@ int main(int argc, char *argv[])
     // and its place in the desktop's lists.
     QApplication::setDesktopFileName(QStringLiteral(TESSALOOM_APP_ID));
 
+    // A JPEG cut short is marked in the list; the decoder's own word on it
+    // would only reach a terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg.warning=false"));
     // Folders that runs killed outright left behind, whose owners are gone.
     pipeline::PrivateFolder::removeLeftovers();
     // Asked to end by the desktop or a terminal: end as "Exit" does.

@@ -27,6 +27,12 @@ static void initResources()
 
 namespace app {
 
+QPoint firstPlace(QSize frame, const QRect &available)
+{
+    const QSize room = (available.size() - frame).expandedTo(QSize(0, 0));
+    return available.topLeft() + QPoint(room.width() / 2, room.height() / 2);
+}
+
 MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_environment(environment),
       m_identity(about::readIdentity(environment.executablePath)),
@@ -152,10 +158,16 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous() || m_shown)
         return;
-    // The first placement: centred on the screen.
+    // The first placement: within the screen's free area, centred. On a
+    // small screen, or at a large scale, the designed size may not fit; the
+    // menu bar must never start above the screen.
     m_shown = true;
-    if (const QScreen *where = screen())
-        move(where->availableGeometry().center() - frameGeometry().center() + pos());
+    if (const QScreen *where = screen()) {
+        const QRect available = where->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        resize(size().boundedTo(available.size() - frame));
+        move(firstPlace(frameGeometry().size(), available) - frameGeometry().topLeft() + pos());
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,7 +1,5 @@
 #include "imagechecker.h"
 
-#include "imagefiles.h"
-
 #include <QtConcurrent>
 
 namespace imagelist {
@@ -22,10 +20,10 @@ void ImageChecker::inspect(const QStringList &files)
         return;
     const bool wasBusy = isBusy();
     for (const QString &file : files) {
-        auto *watcher = new QFutureWatcher<std::variant<QSize, QString>>(this);
+        auto *watcher = new QFutureWatcher<std::variant<ImageFacts, QString>>(this);
         // Every finished check hands out what is ready at the front.
         connect(watcher, &QFutureWatcherBase::finished, this, &ImageChecker::deliver);
-        watcher->setFuture(QtConcurrent::run(decodeImageSize, file));
+        watcher->setFuture(QtConcurrent::run(inspectImage, file));
         m_queue.append({file, watcher});
     }
     if (!wasBusy)
@@ -43,10 +41,10 @@ void ImageChecker::deliver()
     while (!m_queue.isEmpty() && m_queue.first().watcher->isFinished()) {
         handedOut = true;
         const Entry entry = m_queue.takeFirst();
-        const std::variant<QSize, QString> result = entry.watcher->result();
+        const std::variant<ImageFacts, QString> result = entry.watcher->result();
         entry.watcher->deleteLater();
-        if (const QSize *size = std::get_if<QSize>(&result))
-            Q_EMIT accepted(entry.path, *size);
+        if (const ImageFacts *facts = std::get_if<ImageFacts>(&result))
+            Q_EMIT accepted(entry.path, facts->size, pictureWarning(*facts));
         else
             Q_EMIT refused(entry.path, std::get<QString>(result));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imagefiles.h"
+
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
@@ -27,7 +29,9 @@ public:
     bool isBusy() const { return !m_queue.isEmpty(); }
 
 Q_SIGNALS:
-    void accepted(const QString &path, QSize size);
+    // `warning` says why only part of the picture can be read; empty for
+    // a whole one.
+    void accepted(const QString &path, QSize size, const QString &warning);
     void refused(const QString &path, const QString &message);
     // Work began, or everything given has been handed out.
     void busyChanged(bool busy);
@@ -38,7 +42,7 @@ private:
     struct Entry
     {
         QString path;
-        QFutureWatcher<std::variant<QSize, QString>> *watcher;
+        QFutureWatcher<std::variant<ImageFacts, QString>> *watcher;
     };
     QList<Entry> m_queue;
     bool m_delivering = false;

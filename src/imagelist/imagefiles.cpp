@@ -1,8 +1,11 @@
 #include "imagefiles.h"
 
+#include "pictureheaders.h"
+
 #include "platform/memory.h"
 #include "platform/oserror.h"
 
+#include <QBuffer>
 #include <QCollator>
 #include <QDirIterator>
 #include <QFile>
@@ -66,7 +69,7 @@ QString openRegular(const QString &path, QFile &file)
 
 // Whether a JPEG's frame header names four components (CMYK or YCCK).
 // Walks the markers from the start of the file and leaves it there.
-bool isFourComponentJpeg(QFile &file)
+bool isFourComponentJpeg(QIODevice &file)
 {
     bool four = false;
     uchar head[2];
@@ -125,10 +128,23 @@ public:
         raiseAllocationLimit();
         if (QString error = openRegular(path, m_file); !error.isEmpty())
             return error;
-        facts.cmyk = isFourComponentJpeg(m_file);
+        QIODevice *source = &m_file;
+        const BmpLayout bmp = examineBmp(m_file);
+        facts.bmpVariant = bmp.isBmp && !bmp.plainForTool;
+        m_bmpDecoder = bmp.isBmp;
+        if (bmp.embeddedStart >= 0 && m_file.seek(bmp.embeddedStart)) {
+            m_bmpDecoder = false;
+            // Qt's BMP decoder refuses these; the stream inside is a picture
+            // of its own.
+            m_embedded.setData(m_file.read(bmp.embeddedLength));
+            m_embedded.open(QIODevice::ReadOnly);
+            source = &m_embedded;
+        }
+        facts.endsEarly = bmp.endsEarly || jpegEndsEarly(*source) || gifEndsEarly(*source);
+        facts.cmyk = isFourComponentJpeg(*source);
         // The decoder goes by the content: every type the list takes says
         // what it is in its first bytes, and a PNG named ".jpg" still opens.
-        m_reader.setDevice(&m_file);
+        m_reader.setDevice(source);
         m_reader.setAutoTransform(true);
         // Asked first: the TIFF decoder counts one page only once its size was read.
         facts.severalFrames = m_reader.imageCount() > 1;
@@ -147,9 +163,25 @@ public:
 
     QImageReader &reader() { return m_reader; }
 
+    QImage read()
+    {
+        QImage image;
+        if (m_bmpDecoder) {
+            // Qt's BMP decoder fills the picture it is given, and leaves
+            // what a cut file lacks as the memory held it: blank, so the
+            // list and the tool see one and the same picture.
+            const QSize size = m_reader.size();
+            image = QImage(size.width(), std::abs(size.height()), m_reader.imageFormat());
+            image.fill(0);
+        }
+        return m_reader.read(&image) ? image : QImage();
+    }
+
 private:
     QFile m_file;
+    QBuffer m_embedded;
     QImageReader m_reader;
+    bool m_bmpDecoder = false;
 };
 
 std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *facts)
@@ -158,7 +190,7 @@ std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *
     ImageFacts found;
     if (QString error = picture.open(path, found); !error.isEmpty())
         return error;
-    QImage image = picture.reader().read();
+    QImage image = picture.read();
     if (image.isNull())
         return picture.reader().errorString();
     if (facts) {
@@ -171,6 +203,13 @@ std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *
 }
 
 } // namespace
+
+QString pictureWarning(const ImageFacts &facts)
+{
+    return facts.endsEarly
+               ? QStringLiteral("the picture's data ends early; only part of it can be read")
+               : QString();
+}
 
 bool isImageFile(const QString &path)
 {

@@ -28,10 +28,17 @@ struct ImageFacts
     bool oriented = false;      // stored turned or mirrored, with a tag to undo it
     bool cmyk = false;          // a JPEG with four colour components
     bool deep = false;          // more than 8 bits a channel
+    bool bmpVariant = false;    // a BMP the tool would misread (see BmpLayout)
+    bool endsEarly = false;     // the file cuts the picture short; decoders fill the rest
 };
 
+// What the list says of a picture it takes: why only part of it can be
+// read, or nothing.
+QString pictureWarning(const ImageFacts &facts);
+
 // Decodes the first frame to make sure the picture can be read, and keeps
-// nothing of it but the facts. Refuses what refusalReason() refuses and
+// nothing of it but the facts. A BMP carrying a JPEG or PNG stream is read
+// from that stream. Refuses what refusalReason() refuses and
 // pictures too large for the memory at hand, without decoding them. The
 // message, when it fails, is the decoder's or ours.
 std::variant<ImageFacts, QString> inspectImage(const QString &path);

@@ -33,9 +33,12 @@ QString resolveDestination(const QString &typed, const QString &home)
     return QDir::cleanPath(path);
 }
 
-QString batchSummary(int stored, int failed, bool stopped)
+QString batchSummary(int stored, int failed, bool stopped, int fromDamaged)
 {
     QString text = QStringLiteral("%1 converted").arg(stored);
+    if (fromDamaged > 0)
+        text += fromDamaged == 1 ? QStringLiteral(" (1 from a damaged picture)")
+                                 : QStringLiteral(" (%1 from damaged pictures)").arg(fromDamaged);
     if (failed > 0)
         text += QStringLiteral(", %1 failed").arg(failed);
     if (stopped)
@@ -94,6 +97,7 @@ void Batch::start(const QString &toolFolder, const QString &tempFolder, NextImag
     m_tempFolder = tempFolder;
     m_index = 0;
     m_stored = 0;
+    m_storedFromDamaged = 0;
     m_failed = 0;
 
     const int cores = std::max(1, QThread::idealThreadCount());
@@ -181,6 +185,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
     slot.index = m_index++;
     slot.output = job.output;
     slot.memory = memory;
+    slot.damaged = image.damaged;
     m_reserved.insert(job.output);
     m_memoryInUse += memory;
     Q_EMIT imageStarted(slot.index, image.input);
@@ -189,9 +194,10 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
 
 void Batch::conversionFinished(Slot &slot, const ConversionResult &result)
 {
-    if (result.stored)
+    if (result.stored) {
         ++m_stored;
-    else if (!result.stopped)
+        m_storedFromDamaged += slot.damaged ? 1 : 0;
+    } else if (!result.stopped)
         ++m_failed;
     const int index = std::exchange(slot.index, -1);
     m_reserved.remove(slot.output);

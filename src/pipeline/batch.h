@@ -30,8 +30,10 @@ QString resolveDestination(const QString &typed, const QString &home = QDir::hom
 
 // What a finished batch says beside "Completed": "3 converted", or
 // "9 converted, 1 failed" when any image produced no file; ", stopped" is
-// added when the user ended it early.
-QString batchSummary(int stored, int failed, bool stopped = false);
+// added when the user ended it early. Results from pictures that could be
+// read only in part are counted in brackets: "3 converted (1 from a
+// damaged picture)".
+QString batchSummary(int stored, int failed, bool stopped = false, int fromDamaged = 0);
 
 // One image of a batch as the window gives it when the image's turn comes.
 struct BatchImage
@@ -41,7 +43,8 @@ struct BatchImage
     QString format;      // "PNG", "JPG" or "BMP"
     Effect effect = Effect::Simple;
     int scale = 5;
-    QSize size = {}; // as listed; tells how much memory the tool will take
+    QSize size = {};      // as listed; tells how much memory the tool will take
+    bool damaged = false; // listed as readable only in part
 };
 
 // How many conversions a batch runs at once: `setting` when positive, else
@@ -89,6 +92,9 @@ public:
 
     // The record of the last tool run that finished.
     const CommandLog &log() const { return m_log; }
+    // How many stored results of the running or last batch came from
+    // damaged pictures.
+    int storedFromDamaged() const { return m_storedFromDamaged; }
 
 Q_SIGNALS:
     // `index` counts the images of this batch from 0, in the order they
@@ -104,6 +110,7 @@ private:
         int index = -1; // the image it converts; -1 when free
         QString output;
         qint64 memory = 0;
+        bool damaged = false;
     };
 
     void startMore();
@@ -124,6 +131,7 @@ private:
     int m_threadsEach = 1;
     int m_index = 0;
     int m_stored = 0;
+    int m_storedFromDamaged = 0;
     int m_failed = 0;
     bool m_running = false;
     bool m_stopping = false;

@@ -9,10 +9,19 @@
 
 namespace pipeline {
 
+// The text the tool printed without the terminal's control sequences, with
+// which it colours its messages even into a pipe. A sequence cut off at the
+// end of `text` waits in `pending` for the rest.
+QString withoutTerminalCodes(const QString &text, QString &pending);
+
+// "the tool stopped (signal 6, SIGABRT)".
+QString toolStoppedText(int signal);
+
 // The record of one tool run, as the hidden log shows it: the frame of
 // lines around the tool's output, which is kept up to its last
 // MaximumOutput characters so a tool that prints without end cannot fill
-// the memory. Lines end in "\n"; output is added as it came.
+// the memory. Lines end in "\n"; output is added as it came, less its
+// terminal codes.
 class CommandLog
 {
 public:
@@ -32,6 +41,7 @@ private:
     QString m_text;
     qsizetype m_outputStart = -1; // where the tool's output begins in m_text
     qsizetype m_outputEnd = -1;   // and where the closing lines begin
+    QString m_pendingCode;        // a terminal code cut off between two reads
 };
 
 // One run of the tool beside the event loop. The log gets the opening line
@@ -58,19 +68,24 @@ public:
 
     // The run ended on its own with exit status 0.
     bool succeeded() const { return m_succeeded; }
+    // Why it did not, as a user reads it: that a signal ended the tool
+    // (which the log says too), else the tool's last line of output.
+    QString failureReason() const;
 
 Q_SIGNALS:
     void finished();
 
 private:
     void readOutput();
-    void end(bool succeeded);
+    void end(bool succeeded, int signal = 0);
 
     CommandLog &m_log;
     QProcess m_process;
     QStringDecoder m_decoder;
+    int m_signal = 0; // that ended the tool, unless stop() did
     bool m_running = false;
     bool m_succeeded = false;
+    bool m_stopping = false;
 };
 
 // Runs the tool as CapturedRun does and waits for it in a local event loop.

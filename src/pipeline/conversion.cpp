@@ -166,7 +166,7 @@ Conversion::Conversion(QObject *parent) : QObject(parent), m_run(m_log)
         runTool();
     });
     connect(&m_run, &CapturedRun::finished, this,
-            [this] { toolFinished(m_run.succeeded(), m_log.lastOutputLine()); });
+            [this] { toolFinished(m_run.succeeded(), m_run.failureReason()); });
     connect(&m_storing, &QFutureWatcher<ConversionResult>::finished, this,
             [this] { end(m_storing.result()); });
 }

@@ -60,8 +60,8 @@ PreparedRun prepareRun(const ConversionJob &job);
 // Judges a finished run and stores its result at the job's output path: as
 // the tool wrote it for ".png", re-encoded for ".jpg", ".jpeg" and ".bmp".
 // A run counts only when the tool ended with status 0 and left a whole
-// file; `toolMessage` is its last line of output, the reason given when it
-// failed. Never replaces anything: when the output name was taken
+// file; `toolMessage` (see CapturedRun::failureReason()) is the reason
+// given when it failed. Never replaces anything: when the output name was taken
 // meanwhile, or is a folder or a link, the result goes to the next free
 // name. Leaves nothing of the run in the private folder.
 ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,

@@ -15,21 +15,27 @@ namespace {
 
 bool needsCopy(const imagelist::ImageFacts &facts)
 {
-    return facts.severalFrames || facts.oriented || facts.cmyk || facts.deep;
+    return facts.severalFrames || facts.oriented || facts.cmyk || facts.deep || facts.bmpVariant ||
+           facts.endsEarly;
 }
 
-// Writes the picture as the tool should see it; an error message or nothing.
-QString writeCopy(const QString &input, const QString &copy)
+// Writes the picture as the tool should see it, named `base` and the
+// extension of its form, into `copy`; an error message or nothing.
+QString writeCopy(const QString &input, const QString &base, QString &copy)
 {
     std::variant<QImage, QString> read = imagelist::readImage(input);
     if (const QString *error = std::get_if<QString>(&read))
         return *error;
     QImage &image = std::get<QImage>(read);
-    image = std::move(image).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                     : QImage::Format_RGB32);
+    // The copy lives for one run. The tool reads a 24-bit BMP fastest (a
+    // quarter faster than a PNG of the lightest compression) but not its
+    // alpha, so a picture with transparency goes as PNG.
+    const bool alpha = image.hasAlphaChannel();
+    image = std::move(image).convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    copy = base + (alpha ? QStringLiteral(".png") : QStringLiteral(".bmp"));
     QFile::remove(copy);
-    QImageWriter writer(copy, "png");
-    writer.setQuality(80); // the lightest compression: the copy lives for one run
+    QImageWriter writer(copy, alpha ? "png" : "bmp");
+    writer.setQuality(80); // for PNG, the lightest compression
     if (!writer.write(image)) {
         QFile::remove(copy);
         return writer.errorString();
@@ -48,9 +54,8 @@ ToolInput prepareToolInput(const QString &input, const QString &privateFolder, c
         return prepared;
     }
     if (needsCopy(std::get<imagelist::ImageFacts>(probed))) {
-        const QString copy =
-            privateFolder + QStringLiteral("/input") + tag + QStringLiteral(".png");
-        prepared.error = writeCopy(input, copy);
+        QString copy;
+        prepared.error = writeCopy(input, privateFolder + QStringLiteral("/input") + tag, copy);
         if (prepared.error.isEmpty()) {
             prepared.path = copy;
             prepared.made = copy;

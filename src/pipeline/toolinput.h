@@ -8,11 +8,14 @@ namespace pipeline {
 // - the path itself when the tool reads it as viewers do;
 // - a link in the private folder when the path holds characters the tool's
 //   command language would misread;
-// - an 8-bit RGB(A) PNG copy in the private folder (first frame, upright,
-//   colours converted) when the tool would misread the picture itself: it
+// - a copy in the private folder as the list decoded it (first frame,
+//   upright, colours converted; a 24-bit BMP, or an 8-bit RGBA PNG when it
+//   has transparency) when the tool would misread the picture itself: it
 //   reads every frame of an animation or a multi-page file, ignores the
-//   EXIF orientation, takes a CMYK JPEG's K channel for alpha and gives
-//   16-bit pictures a wrong alpha under Quadtree.
+//   EXIF orientation, takes a CMYK JPEG's K channel for alpha, gives 16-bit
+//   pictures a wrong alpha under Quadtree, misreads or aborts on BMPs laid
+//   out other than the common way, and fills a cut picture otherwise (or
+//   aborts). The headers decide, before the tool runs.
 struct ToolInput
 {
     QString path;  // what the tool gets; empty when there is nothing to run

@@ -27,25 +27,26 @@ bool callFileManager(const QString &method, const QString &path)
 
 } // namespace
 
-void DesktopShell::openUrl(const QUrl &url)
+bool DesktopShell::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    // False when no opener (xdg-open or the desktop's portal) could be started.
+    return QDesktopServices::openUrl(url);
 }
 
-void DesktopShell::openFile(const QString &path)
+bool DesktopShell::openFile(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void DesktopShell::showInFileManager(const QString &path)
+bool DesktopShell::showInFileManager(const QString &path)
 {
-    if (!callFileManager(QStringLiteral("ShowItems"), path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return callFileManager(QStringLiteral("ShowItems"), path) ||
+           QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-void DesktopShell::showProperties(const QString &path)
+bool DesktopShell::showProperties(const QString &path)
 {
-    callFileManager(QStringLiteral("ShowItemProperties"), path);
+    return callFileManager(QStringLiteral("ShowItemProperties"), path);
 }
 
 void DesktopShell::startProgram(const QString &program)

@@ -10,9 +10,11 @@ namespace widgets {
 
 namespace {
 
-// Which batch took the row, and why its image failed.
+// Which batch took the row, why its image failed, and why only part of the
+// picture can be read.
 constexpr int BatchRole = Qt::UserRole;
 constexpr int FailureRole = Qt::UserRole + 1;
+constexpr int WarningRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -25,6 +27,8 @@ ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
     setDropIndicatorShown(true);
     // Row icons come from the desktop's icon theme through the provider.
     setIconSize(QSize(16, 16));
+    // Long paths lose their start, never the file's name.
+    setTextElideMode(Qt::ElideLeft);
     // The width and height columns keep their size; the path takes the rest.
     header()->setStretchLastSection(false);
     header()->setDefaultSectionSize(50);
@@ -60,13 +64,24 @@ QIcon ImageListWidget::fileIcon(const QString &path)
     return *found;
 }
 
-void ImageListWidget::addRow(const QString &path, QSize size)
+void ImageListWidget::showOwnLook(QTreeWidgetItem *item)
 {
-    const QIcon icon = fileIcon(path);
+    const QString warning = item->data(0, WarningRole).toString();
+    item->setIcon(0, warning.isEmpty() ? fileIcon(item->text(0))
+                                       : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    for (int column = 0; column < columnCount(); ++column) {
+        const QString path = column == 0 ? item->text(0) : QString();
+        item->setToolTip(column, warning.isEmpty() ? path : warning);
+    }
+}
+
+void ImageListWidget::addRow(const QString &path, QSize size, const QString &warning)
+{
     auto *item =
         new QTreeWidgetItem({path, QString::number(size.width()), QString::number(size.height())});
-    item->setIcon(0, icon);
-    item->setToolTip(0, path);
+    if (!warning.isEmpty())
+        item->setData(0, WarningRole, warning);
+    showOwnLook(item);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
@@ -208,6 +223,12 @@ QString ImageListWidget::failure(int row) const
     return item ? item->data(0, FailureRole).toString() : QString();
 }
 
+QString ImageListWidget::warning(int row) const
+{
+    const QTreeWidgetItem *item = topLevelItem(row);
+    return item ? item->data(0, WarningRole).toString() : QString();
+}
+
 void ImageListWidget::clearMarks()
 {
     for (int row = 0; row < rowCount(); ++row) {
@@ -215,11 +236,9 @@ void ImageListWidget::clearMarks()
         if (item->data(0, FailureRole).isNull())
             continue;
         item->setData(0, FailureRole, {});
-        for (int column = 0; column < columnCount(); ++column) {
+        for (int column = 0; column < columnCount(); ++column)
             item->setData(column, Qt::ForegroundRole, {});
-            item->setToolTip(column, column == 0 ? item->text(0) : QString());
-        }
-        item->setIcon(0, fileIcon(item->text(0)));
+        showOwnLook(item);
     }
 }
 

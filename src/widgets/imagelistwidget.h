@@ -21,8 +21,11 @@ public:
     int rowCount() const { return topLevelItemCount(); }
     QString rowPath(int row) const;
     QStringList paths() const;
-    // A row with the desktop's icon for the file's type.
-    void addRow(const QString &path, QSize size);
+    // A row with the desktop's icon for the file's type; a picture that
+    // can be read only in part shows a warning mark, with `warning` as its
+    // tooltip.
+    void addRow(const QString &path, QSize size, const QString &warning = {});
+    QString warning(int row) const;
 
     // The selected row with the lowest index; -1 when none is selected.
     int currentRow() const;
@@ -74,6 +77,8 @@ protected:
 
 private:
     QIcon fileIcon(const QString &path);
+    // The icon and tooltips a row has when no failure is marked.
+    void showOwnLook(QTreeWidgetItem *item);
     bool isOwnDrag(const QDropEvent *event) const;
     bool isWelcome(const QDropEvent *event) const;
 

@@ -233,6 +233,43 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<QString>(decodeImageSize(cut)));
     }
 
+    // Which pictures the list marks as cut short: those whose file ends
+    // before the picture does, and not those with data after their end.
+    void picturesCutShort_data()
+    {
+        QTest::addColumn<QString>("made"); // ImageMagick's output, then cut or extended
+        QTest::addColumn<int>("change");   // bytes: less than 0 cuts, more than 0 appends
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole JPEG") << "p.jpg" << 0 << false;
+        QTest::newRow("JPEG with data after its end") << "p.jpg" << 64 << false;
+        QTest::newRow("cut JPEG") << "p.jpg" << -600 << true;
+        QTest::newRow("whole GIF") << "p.gif" << 0 << false;
+        QTest::newRow("cut GIF") << "p.gif" << -400 << true;
+        QTest::newRow("whole BMP") << "p.bmp" << 0 << false;
+        QTest::newRow("cut BMP") << "p.bmp" << -400 << true;
+    }
+
+    void picturesCutShort()
+    {
+        QFETCH(QString, made);
+        QFETCH(int, change);
+        QFETCH(bool, cut);
+        const QString source = path(QStringLiteral("cut-source-") + made);
+        if (!QFile::exists(source))
+            magick({"-size", "80x60", "plasma:", "-type", "TrueColor", source});
+        QByteArray bytes = readFile(source);
+        bytes = change < 0 ? bytes.chopped(-change) : bytes + QByteArray(change, '\0');
+        const QString file = path(QStringLiteral("cut-%1-%2").arg(change).arg(made));
+        QVERIFY(writeFile(file, bytes));
+        const auto inspected = inspectImage(file);
+        if (const QString *error = std::get_if<QString>(&inspected))
+            QFAIL(qPrintable(*error));
+        QCOMPARE(std::get<ImageFacts>(inspected).size, QSize(80, 60));
+        QCOMPARE(!pictureWarning(std::get<ImageFacts>(inspected)).isEmpty(), cut);
+        const auto probed = probeImage(file);
+        QCOMPARE(std::get<ImageFacts>(probed).endsEarly, cut);
+    }
+
     void onlyRegularFiles_data()
     {
         QTest::addColumn<QString>("kind");

@@ -2,8 +2,10 @@
 #include "controls.h"
 #include "recordingseams.h"
 #include "testfiles.h"
+#include "web/siteaddress.h"
 #include "widgets/imagelistwidget.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -335,6 +338,118 @@ private Q_SLOTS:
         QCOMPARE(m_shell.calls, QStringList({"openFile /p/B.png", "showInFileManager /p/B.png",
                                              "showProperties /p/B.png"}));
         QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    // On a desktop without an opener or a file manager each action says so
+    // once, naming what it was asked for.
+    void shellActionsTheDesktopCannotDo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("named"); // what the message starts with
+        QTest::addColumn<QString>("call");
+        QTest::newRow("Open") << "actionOpen"
+                              << "/p/B.png"
+                              << "openFile /p/B.png";
+        QTest::newRow("Open Folder Location") << "actionOpenFolderLocation"
+                                              << "/p/B.png"
+                                              << "showInFileManager /p/B.png";
+        QTest::newRow("Properties") << "actionProperties"
+                                    << "/p/B.png"
+                                    << "showProperties /p/B.png";
+        const QString help = web::helpPageAddress(QStringLiteral("Tessaloom")).toString();
+        QTest::newRow("Online Help") << "actionOnlineHelp" << help << "openUrl " + help;
+    }
+
+    void shellActionsTheDesktopCannotDo()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, named);
+        QFETCH(QString, call);
+        for (const char *name : {"/p/A.png", "/p/B.png"})
+            list().addRow(QString::fromLatin1(name), QSize(1, 1));
+        selectRows({1});
+        m_shell.desktopAnswers = false;
+        m_form->findChild<QAction *>(action)->trigger();
+        QCOMPARE(m_shell.calls, QStringList{call});
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const platform::MessageRequest &box = m_dialogs.messages.first();
+        QVERIFY2(box.text.startsWith(named + QStringLiteral("\r\rThe desktop has no ")),
+                 qPrintable(box.text));
+        QCOMPARE(box.caption, QStringLiteral("ERROR"));
+        QCOMPARE(box.icon, platform::MessageIcon::Error);
+    }
+
+    // A JPEG cut short is listed with a mark that says so; a cut PNG, which
+    // Qt does not read at all, is refused with its box.
+    void picturesCutShort()
+    {
+        const QString whole = picture(QStringLiteral("whole.png"), {64, 48});
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        photoLike(64, 48).save(&jpeg, "jpeg", 90);
+        const QString cutJpeg =
+            textFile(QStringLiteral("cut.jpg"), jpeg.data().left(jpeg.data().size() * 2 / 3));
+        const QString cutPng =
+            textFile(QStringLiteral("cut.png"), readFile(whole).chopped(12)); // no closing chunk
+        m_dialogs.fileAnswers = {{cutJpeg, whole, cutPng}};
+        ui().actionAddFiles->trigger();
+        waitForAdding();
+
+        QCOMPARE(list().paths(), QStringList({cutJpeg, whole}));
+        const QString warning =
+            QStringLiteral("the picture's data ends early; only part of it can be read");
+        QCOMPARE(list().warning(0), warning);
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
+        QCOMPARE(list().topLevelItem(0)->text(1), QStringLiteral("64"));
+        QCOMPARE(list().warning(1), QString());
+        QCOMPARE(list().topLevelItem(1)->toolTip(0), whole);
+        QVERIFY(list().topLevelItem(0)->icon(0).cacheKey() !=
+                list().topLevelItem(1)->icon(0).cacheKey());
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages.first().text.startsWith(cutPng + QStringLiteral("\r\r")));
+
+        // The mark stays when the list changes, as failure marks do not.
+        selectRows({1});
+        ui().actionDeleteSelected->trigger();
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
+    }
+
+    // The path column keeps whole paths and, when narrow, drops their
+    // start: the file's name stays in sight. It takes what the window gives.
+    void longPathsInANarrowWindow()
+    {
+        const QString path = QStringLiteral("/home/someone/Pictures/2024/a long trip through "
+                                            "the mountains/holiday/Landscape_0.jpg");
+        list().addRow(path, QSize(4000, 3000));
+        m_form->resize(478, 420); // as narrow as designed
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QCOMPARE(list().topLevelItem(0)->text(0), path);
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), path);
+
+        const auto columnsFill = [this] {
+            return list().columnWidth(0) + list().columnWidth(1) + list().columnWidth(2) ==
+                   list().viewport()->width();
+        };
+        QTRY_VERIFY(columnsFill());
+        const int narrow = list().columnWidth(0);
+        QCOMPARE(list().columnWidth(1), 50);
+        QCOMPARE(list().columnWidth(2), 50);
+        // What the view draws in the cell, less the icon and the margins.
+        const QRect cell = list().visualItemRect(list().topLevelItem(0));
+        const int room = narrow - list().iconSize().width() -
+                         4 * list().style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+        QVERIFY(cell.isValid());
+        const QString shown = list().fontMetrics().elidedText(path, list().textElideMode(), room);
+        QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith("Landscape_0.jpg") &&
+                     path.endsWith(shown.mid(1)),
+                 qPrintable(shown));
+
+        const int narrowView = list().viewport()->width();
+        m_form->resize(720, 420);
+        QTRY_VERIFY(list().viewport()->width() > narrowView + 200 && columnsFill());
+        QCOMPARE(list().columnWidth(0) - narrow, list().viewport()->width() - narrowView);
+        QCOMPARE(list().columnWidth(1), 50);
     }
 
     void accessibleListButtons()

@@ -6,6 +6,7 @@
 #include "widgets/previewpane.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -665,6 +666,59 @@ private Q_SLOTS:
         ui().actionDeleteSelected->trigger();
         QVERIFY(list.failure(1).isEmpty());
         QCOMPARE(list.topLevelItem(1)->toolTip(0), missing);
+    }
+
+    // A tool that dies or colours its words: the row's reason and the log
+    // read plainly.
+    void toolFailuresReadPlainly_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("aborted") << QByteArray("ulimit -c 0\n"
+                                               "echo 'Magick: abort due to signal 6 (SIGABRT)'\n"
+                                               "kill -ABRT $$\n")
+                                 << "the tool stopped (signal 6, SIGABRT)";
+        QTest::newRow("coloured") << QByteArray("printf '\\033[0;31;59m*** Error *** bad "
+                                                "input 1,3,4\\033[0;0;0m\\n'\nexit 1\n")
+                                  << "*** Error *** bad input 1,3,4";
+    }
+
+    void toolFailuresReadPlainly()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        installTool(body);
+        add({picture(QStringLiteral("in/photo.png"))});
+        ui().destinationEdit->setText(path(QStringLiteral("out")));
+        convert();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("0 converted, 1 failed"));
+        const widgets::ImageListWidget &list = *ui().imageList;
+        QCOMPARE(list.failure(0), reason);
+        QCOMPARE(list.topLevelItem(0)->toolTip(0), reason);
+        const QString log = ui().commandLog->toPlainText();
+        QVERIFY2(log.contains(u'\n' + reason + u'\n'), qPrintable(log));
+        QVERIFY(!log.contains(QChar(0x1b)));
+    }
+
+    // A picture cut short converts as the list shows it, and the summary
+    // counts what came from such pictures.
+    void damagedPicturesAreCounted()
+    {
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        photoLike(64, 48).save(&jpeg, "jpeg", 90);
+        const QString cut = path(QStringLiteral("in/cut.jpg"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("in"))));
+        QVERIFY(writeFile(cut, jpeg.data().left(jpeg.data().size() * 2 / 3)));
+        add({cut, picture(QStringLiteral("in/whole.png"))});
+        QVERIFY(!ui().imageList->warning(0).isEmpty());
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        convert();
+        QCOMPARE(ui().summaryText->text(),
+                 QStringLiteral("2 converted (1 from a damaged picture)"));
+        QCOMPARE(QImage(out + QStringLiteral("/cut.png")).size(), QSize(64, 48));
+        QVERIFY(!ui().imageList->warning(0).isEmpty());
     }
 
     void theWindowAnswersDuringABatch()

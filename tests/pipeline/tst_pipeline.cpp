@@ -4,6 +4,7 @@
 #include "pipeline/files.h"
 #include "pipeline/privatefolder.h"
 #include "pipeline/toolcommand.h"
+#include "pipeline/toolinput.h"
 #include "testfiles.h"
 
 #include "imagelist/imagefiles.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,6 +56,24 @@ bool isNear(const QColor &a, const QColor &b)
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// How far apart two pictures of one size are: the mean over the pixels of
+// the largest difference in a colour channel.
+double distance(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            sum += std::max(
+                {qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return sum / (qreal(first.width()) * first.height());
+}
+
 bool isOpaque(const QImage &image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -74,6 +94,179 @@ bool magick(const QStringList &arguments)
     return convert.waitForFinished(120000) && convert.exitCode() == 0;
 }
 
+// BMP files of the layouts the tool misreads, built byte by byte: a
+// picture of four quadrants in four colours of a palette, so a misread, a
+// flip or a wrong palette shows in any quadrant.
+namespace bmp {
+
+constexpr int Width = 64;
+constexpr int Height = 48;
+const QRgb Colours[] = {qRgb(0, 0, 0), qRgb(230, 30, 30), qRgb(30, 200, 40), qRgb(40, 60, 220),
+                        qRgb(240, 220, 20)};
+
+int index(int x, int y)
+{
+    return 1 + (x >= Width / 2 ? 1 : 0) + (y >= Height / 2 ? 2 : 0);
+}
+
+QImage picture()
+{
+    QImage image(Width, Height, QImage::Format_RGB32);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            image.setPixel(x, y, Colours[index(x, y)]);
+    return image;
+}
+
+struct Writer
+{
+    QByteArray bytes;
+    Writer &u16(int value)
+    {
+        bytes += char(value & 0xFF);
+        bytes += char((value >> 8) & 0xFF);
+        return *this;
+    }
+    Writer &u32(qint64 value) { return u16(int(value & 0xFFFF)).u16(int((value >> 16) & 0xFFFF)); }
+};
+
+// A Windows information header of 40 bytes.
+QByteArray infoHeader(int height, int bits, int compression, qsizetype dataSize, int colours = 0)
+{
+    return Writer()
+        .u32(40)
+        .u32(Width)
+        .u32(height)
+        .u16(1)
+        .u16(bits)
+        .u32(compression)
+        .u32(dataSize)
+        .u32(2835)
+        .u32(2835)
+        .u32(colours)
+        .u32(0)
+        .bytes;
+}
+
+QByteArray palette(int entries, int entrySize)
+{
+    QByteArray table;
+    for (int i = 0; i < entries; ++i) {
+        const QRgb colour = i < 5 ? Colours[i] : qRgb(128, 128, 128);
+        table += char(qBlue(colour));
+        table += char(qGreen(colour));
+        table += char(qRed(colour));
+        if (entrySize == 4)
+            table += '\0';
+    }
+    return table;
+}
+
+QByteArray file(const QByteArray &header, const QByteArray &table, const QByteArray &pixels)
+{
+    const qsizetype start = 14 + header.size() + table.size();
+    return "BM" + Writer().u32(start + pixels.size()).u32(0).u32(start).bytes + header + table +
+           pixels;
+}
+
+// Rows from the bottom up, as BMPs store them, or from the top down.
+QList<int> rows(bool topDown)
+{
+    QList<int> order;
+    for (int y = 0; y < Height; ++y)
+        order << (topDown ? y : Height - 1 - y);
+    return order;
+}
+
+QByteArray indexedPixels(int bits)
+{
+    QByteArray pixels;
+    for (int y : rows(false)) {
+        QByteArray row;
+        for (int x = 0; x < Width; x += 8 / bits) {
+            int packed = 0;
+            for (int i = 0; i < 8 / bits; ++i)
+                packed = (packed << bits) | index(x + i, y);
+            row += char(packed);
+        }
+        pixels += row.leftJustified((row.size() + 3) / 4 * 4, '\0');
+    }
+    return pixels;
+}
+
+// Runs of one colour per row, then the end of the picture; `cut` bytes
+// short at the end.
+QByteArray runs(int bits, bool topDown, int cut)
+{
+    QByteArray data;
+    for (int y : rows(topDown)) {
+        for (int x = 0; x < Width;) {
+            int run = 1;
+            while (x + run < Width && index(x + run, y) == index(x, y))
+                ++run;
+            data += char(run);
+            data += char(bits == 8 ? index(x, y) : index(x, y) * 0x11);
+            x += run;
+        }
+        data += QByteArray("\0\0", 2);
+    }
+    data += QByteArray("\0\1", 2);
+    return data.chopped(cut);
+}
+
+QByteArray os2Palette8()
+{
+    const QByteArray header = Writer().u32(12).u16(Width).u16(Height).u16(1).u16(8).bytes;
+    return file(header, palette(256, 3), indexedPixels(8));
+}
+
+QByteArray runLength(int bits, bool topDown, int cut)
+{
+    const QByteArray data = runs(bits, topDown, cut);
+    return file(infoHeader(topDown ? -Height : Height, bits, bits == 8 ? 1 : 2, data.size()),
+                palette(1 << bits, 4), data);
+}
+
+QByteArray shortPalette()
+{
+    const QByteArray pixels = indexedPixels(8);
+    return file(infoHeader(Height, 8, 0, pixels.size(), 16), palette(16, 4), pixels);
+}
+
+QByteArray bitFields565()
+{
+    QByteArray pixels;
+    for (int y : rows(false)) {
+        Writer row;
+        for (int x = 0; x < Width; ++x) {
+            const QRgb c = Colours[index(x, y)];
+            row.u16((qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3);
+        }
+        pixels += row.bytes;
+    }
+    const QByteArray masks = Writer().u32(0xF800).u32(0x07E0).u32(0x001F).bytes;
+    return file(infoHeader(Height, 16, 3, pixels.size()) + masks, {}, pixels);
+}
+
+QByteArray embedded(const char *format)
+{
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    picture().save(&stream, format, 95);
+    const int compression = qstrcmp(format, "jpeg") == 0 ? 4 : 5;
+    return file(infoHeader(Height, 0, compression, stream.data().size()), {}, stream.data());
+}
+
+// Uncompressed pixels cut short: the top rows are missing.
+QByteArray cutPixels()
+{
+    const QByteArray pixels = indexedPixels(8);
+    return file(infoHeader(Height, 8, 0, pixels.size()), palette(256, 4), pixels)
+        .chopped(Width * 10);
+}
+
+} // namespace bmp
+
 // Makes the picture of the conversion table that the file name names.
 bool makePicture(const QString &file)
 {
@@ -83,6 +276,12 @@ bool makePicture(const QString &file)
         return magick({"-size", "60x40", "-delay", "10", "xc:red", "xc:blue", "-loop", "0", file});
     if (name == QStringLiteral("pages.tif"))
         return magick({"-size", "60x40", "xc:red", "xc:blue", "-depth", "8", file});
+    if (name == QStringLiteral("cut.gif")) {
+        // The tool aborts on a GIF cut short; viewers show what it holds.
+        const QString whole = file + QStringLiteral(".whole.gif");
+        return magick({"-size", "60x40", "gradient:red-blue", whole}) &&
+               writeFile(file, readFile(whole).chopped(300));
+    }
     if (name == QStringLiteral("cmyk.jpg"))
         return magick({"-size", "60x40", "xc:#E08030", "-colorspace", "CMYK", file});
     if (name == QStringLiteral("deep.png"))
@@ -142,6 +341,29 @@ class TestPipeline : public QObject
                       int scale = 5) const
     {
         return {input, output, effect, scale, m_toolFolder, m_tempFolder, {}};
+    }
+
+    // Whether a stored result is what the effect (Simple, 5) makes of the
+    // picture the list shows, run straight on a lossless copy of it: exact
+    // but for a JPEG's own loss.
+    bool isShownThroughTheTool(const QImage &result, const QImage &shown, const QString &extension)
+    {
+        const QString copy = path(QStringLiteral("shown.png"));
+        const QString reference = path(QStringLiteral("shown result.png"));
+        QFile::remove(reference);
+        if (!shown.save(copy))
+            return false;
+        QProcess direct;
+        direct.setStandardOutputFile(QProcess::nullDevice());
+        direct.setStandardErrorFile(QProcess::nullDevice());
+        direct.start(QStringLiteral(GMIC_EXECUTABLE), {copy, "pixelize", "5", "-o", reference});
+        if (!direct.waitForFinished(-1) || direct.exitCode() != 0)
+            return false;
+        const double apart = distance(result, QImage(reference));
+        const double tolerance = extension == QStringLiteral(".jpg") ? 10.0 : 0.0;
+        if (apart > tolerance)
+            qWarning("%g apart from the picture shown", apart);
+        return apart <= tolerance;
     }
 
 private Q_SLOTS:
@@ -294,6 +516,68 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // The tool colours its messages even into a pipe; the log and every
+    // reason read without the codes, also when a read cuts one in two.
+    void terminalCodesAreTakenOut_data()
+    {
+        QTest::addColumn<QStringList>("pieces"); // as the reads bring them
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << QStringList{"plain [text]\n"} << "plain [text]\n";
+        QTest::newRow("colours") << QStringList{"\x1b[0;31;59m\x1b[1m*** Error ***\x1b[0;0;0m\n"}
+                                 << "*** Error ***\n";
+        QTest::newRow("cut inside a code")
+            << QStringList{"a\x1b[0;3", "1mb\x1b", "[0mc\x1b", "", "[m"} << "abc";
+        QTest::newRow("short form") << QStringList{"x\x1b", "cy"} << "xy";
+        QTest::newRow("stray escape") << QStringList{"a\x1b\nb\x1b"} << "a\nb";
+    }
+
+    void terminalCodesAreTakenOut()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, text);
+        CommandLog log;
+        for (const QString &piece : pieces)
+            log.addOutput(piece);
+        QCOMPARE(log.text(), text);
+    }
+
+    // A failed run's reason reads plainly: what ended it, never the raw
+    // output of a crash, never terminal codes.
+    void failureReasons_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("aborted") << QByteArray("ulimit -c 0\n"
+                                               "echo \"terminate called after throwing an "
+                                               "instance of 'Magick::ErrorCoder'\"\n"
+                                               "kill -ABRT $$\n")
+                                 << "the tool stopped (signal 6, SIGABRT)";
+        QTest::newRow("killed") << QByteArray("echo going\nkill -KILL $$\n")
+                                << "the tool stopped (signal 9, SIGKILL)";
+        QTest::newRow("coloured")
+            << QByteArray("printf '[gmic]-0./ \\033[0;31;59m\\033[1m*** Error *** Unknown "
+                          "command\\033[0;0;0m\\n'\nexit 1\n")
+            << "[gmic]-0./ *** Error *** Unknown command";
+    }
+
+    void failureReasons()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ConversionJob stand = job(m_input, path(QStringLiteral("reasons/") + tag + ".png"));
+        stand.toolFolder = standIn(QStringLiteral("reasons-") + tag, script);
+        CommandLog log;
+        ConversionResult result;
+        QVERIFY(!convertImage(stand, log, &result));
+        QCOMPARE(result.failure, reason);
+        QVERIFY(!log.text().contains(QChar(0x1b)));
+        // The log says it too, before its closing lines.
+        QVERIFY2(
+            log.text().endsWith(reason + "\nProcessing completed successfully.\n" + Stars + "\n\n"),
+            qPrintable(log.text()));
+    }
+
     void theLogKeepsTheLastMegabyteOfOutput()
     {
         // 3 MB of output, then a last line.
@@ -388,6 +672,8 @@ private Q_SLOTS:
             const QString ext = QString::fromLatin1(extension);
             QTest::addRow("animated GIF %s", extension)
                 << "anim.gif" << Effect::Simple << ext << QSize(60, 40);
+            QTest::addRow("GIF cut short %s", extension)
+                << "cut.gif" << Effect::Simple << ext << QSize(60, 40);
             QTest::addRow("2-page TIFF %s", extension)
                 << "pages.tif" << Effect::Simple << ext << QSize(60, 40);
             QTest::addRow("CMYK JPEG %s", extension)
@@ -446,9 +732,127 @@ private Q_SLOTS:
             // has red on top.
             QVERIFY(isNear(result.pixelColor(size.width() / 2, 5), Qt::red));
             QVERIFY(isNear(result.pixelColor(size.width() / 2, size.height() - 5), Qt::blue));
+        } else if (picture == QStringLiteral("cut.gif")) {
+            QVERIFY(isShownThroughTheTool(result, std::get<QImage>(imagelist::readImage(input)),
+                                          extension));
         } else if (picture == QStringLiteral("deep.png")) {
             QVERIFY(isOpaque(result));
         }
+    }
+
+    // BMPs that viewers and the list show but the tool misreads or aborts
+    // on: listed, and converted from the list's own reading into every
+    // format.
+    void bmpLayoutsThroughTheTool_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");   // else the file holds the lower half at least
+        QTest::addColumn<double>("loss");  // of the drawn picture in the file
+        QTest::addColumn<bool>("damaged"); // listed with a mark
+        QTest::addColumn<QString>("extension");
+
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+            bool whole;
+            double loss;
+            bool damaged;
+        } layouts[] = {
+            // A cut run is a way of writing BMPs that leaves the rest blank.
+            {"OS/2 1.x palette", bmp::os2Palette8(), true, 0, false},
+            {"RLE8 cut run", bmp::runLength(8, false, 40), false, 0, false},
+            {"RLE4 cut run", bmp::runLength(4, false, 40), false, 0, false},
+            {"RLE8 top-down", bmp::runLength(8, true, 0), true, 0, false},
+            {"RLE4 top-down", bmp::runLength(4, true, 0), true, 0, false},
+            {"short palette", bmp::shortPalette(), true, 0, false},
+            {"16-bit bit fields", bmp::bitFields565(), true, 8, false}, // 5 and 6 bits a channel
+            {"holding JPEG", bmp::embedded("jpeg"), true, 8, false},
+            {"holding PNG", bmp::embedded("png"), true, 0, false},
+            {"pixels cut short", bmp::cutPixels(), false, 0, true},
+        };
+        for (const auto &layout : layouts) {
+            for (const char *extension : {".png", ".jpg", ".bmp"})
+                QTest::addRow("%s %s", layout.name, extension)
+                    << layout.bytes << layout.whole << layout.loss << layout.damaged
+                    << QString::fromLatin1(extension);
+        }
+    }
+
+    void bmpLayoutsThroughTheTool()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QFETCH(double, loss);
+        QFETCH(bool, damaged);
+        QFETCH(QString, extension);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u'/', u'-');
+        const QString input = path(QStringLiteral("bmp/") + tag + QStringLiteral(".bmp"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("bmp"))));
+        QVERIFY(writeFile(input, bytes));
+
+        // Listed, with a mark when cut short; showing what was drawn.
+        const auto listed = imagelist::inspectImage(input);
+        if (const QString *error = std::get_if<QString>(&listed))
+            QFAIL(qPrintable(*error));
+        const imagelist::ImageFacts &facts = std::get<imagelist::ImageFacts>(listed);
+        QCOMPARE(facts.size, QSize(bmp::Width, bmp::Height));
+        QCOMPARE(!imagelist::pictureWarning(facts).isEmpty(), damaged);
+        const QImage expected = std::get<QImage>(imagelist::readImage(input));
+        const int held = whole ? bmp::Height : bmp::Height / 2;
+        const QRect rows(0, bmp::Height - held, bmp::Width, held);
+        const double drawnApart = distance(expected.copy(rows), bmp::picture().copy(rows));
+        QVERIFY2(drawnApart <= loss, qPrintable(QString::number(drawnApart)));
+        // Decoded alike each time, also where a cut file holds nothing.
+        QCOMPARE(std::get<QImage>(imagelist::readImage(input)), expected);
+
+        const QString output = path(QStringLiteral("bmp out/") + tag + extension);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("bmp out"))));
+        CommandLog log;
+        QVERIFY2(convertImage(job(input, output), log), qPrintable(log.text()));
+        QCOMPARE(privateFolderEntries(), QStringList());
+        const QImage result(output);
+        QCOMPARE(result.size(), expected.size());
+        QVERIFY(isShownThroughTheTool(result, expected, extension));
+    }
+
+    // What the tool reads as viewers do reaches it as it is: no copy costs
+    // time on the common pictures.
+    void plainPicturesReachTheToolAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        photoLike(40, 30).save(&jpeg, "jpeg", 90);
+        QBuffer bmp24;
+        bmp24.open(QIODevice::WriteOnly);
+        photoLike(40, 30).save(&bmp24, "bmp");
+        const QByteArray pixels = bmp::indexedPixels(8);
+        QTest::newRow("PNG") << "plain.png" << readFile(m_input);
+        QTest::newRow("baseline JPEG") << "plain.jpg" << jpeg.data();
+        QTest::newRow("JPEG with data after its end")
+            << "trailer.jpg" << jpeg.data() + QByteArray(100, '\0');
+        QTest::newRow("24-bit BMP") << "plain.bmp" << bmp24.data();
+        QTest::newRow("8-bit BMP, whole palette")
+            << "palette.bmp"
+            << bmp::file(bmp::infoHeader(bmp::Height, 8, 0, pixels.size()), bmp::palette(256, 4),
+                         pixels);
+    }
+
+    void plainPicturesReachTheToolAsTheyAre()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString file = path(QStringLiteral("plain/") + name);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("plain"))));
+        QVERIFY(writeFile(file, bytes));
+        const ToolInput input = prepareToolInput(file, m_tempFolder);
+        QCOMPARE(input.path, file);
+        QCOMPARE(input.made, QString());
+        const auto facts = imagelist::inspectImage(file);
+        QVERIFY(std::holds_alternative<imagelist::ImageFacts>(facts));
+        QCOMPARE(imagelist::pictureWarning(std::get<imagelist::ImageFacts>(facts)), QString());
     }
 
     void aPngIsTheToolsFileByteForByte()
@@ -851,6 +1255,31 @@ private Q_SLOTS:
         CommandLog log;
         QVERIFY2(convertImage(plain, log), qPrintable(log.text()));
         QCOMPARE(QImage(plain.output).size(), QSize(97, 61));
+    }
+
+    void summaries_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("fromDamaged");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << 3 << 0 << false << 0 << "3 converted";
+        QTest::newRow("failed, stopped") << 9 << 1 << true << 0 << "9 converted, 1 failed, stopped";
+        QTest::newRow("one damaged")
+            << 3 << 1 << false << 1 << "3 converted (1 from a damaged picture), 1 failed";
+        QTest::newRow("two damaged")
+            << 4 << 0 << false << 2 << "4 converted (2 from damaged pictures)";
+    }
+
+    void summaries()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, failed);
+        QFETCH(bool, stopped);
+        QFETCH(int, fromDamaged);
+        QFETCH(QString, text);
+        QCOMPARE(batchSummary(stored, failed, stopped, fromDamaged), text);
     }
 
     void outputPaths_data()

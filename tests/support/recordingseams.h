@@ -30,15 +30,25 @@ public:
 class RecordingShell final : public platform::Shell
 {
 public:
-    void openUrl(const QUrl &url) override { calls << QStringLiteral("openUrl ") + url.toString(); }
-    void openFile(const QString &path) override { calls << QStringLiteral("openFile ") + path; }
-    void showInFileManager(const QString &path) override
+    bool openUrl(const QUrl &url) override
+    {
+        calls << QStringLiteral("openUrl ") + url.toString();
+        return desktopAnswers;
+    }
+    bool openFile(const QString &path) override
+    {
+        calls << QStringLiteral("openFile ") + path;
+        return desktopAnswers;
+    }
+    bool showInFileManager(const QString &path) override
     {
         calls << QStringLiteral("showInFileManager ") + path;
+        return desktopAnswers;
     }
-    void showProperties(const QString &path) override
+    bool showProperties(const QString &path) override
     {
         calls << QStringLiteral("showProperties ") + path;
+        return desktopAnswers;
     }
     void startProgram(const QString &program) override
     {
@@ -47,4 +57,6 @@ public:
     void beep() override { calls << QStringLiteral("beep"); }
 
     QStringList calls;
+    // False stands for a desktop without an opener or a file manager.
+    bool desktopAnswers = true;
 };

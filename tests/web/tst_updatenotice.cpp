@@ -20,14 +20,14 @@ namespace {
 class FailingShell final : public platform::Shell
 {
 public:
-    void openUrl(const QUrl &url) override
+    bool openUrl(const QUrl &url) override
     {
         opened << url;
         throw std::runtime_error("no browser");
     }
-    void openFile(const QString &) override {}
-    void showInFileManager(const QString &) override {}
-    void showProperties(const QString &) override {}
+    bool openFile(const QString &) override { return false; }
+    bool showInFileManager(const QString &) override { return false; }
+    bool showProperties(const QString &) override { return false; }
     void startProgram(const QString &) override {}
     void beep() override {}
 

@@ -1,0 +1,163 @@
+#include "pictureheaders.h"
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace imagelist {
+
+namespace {
+
+quint32 le16(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(uchar(bytes[at])) | quint32(uchar(bytes[at + 1])) << 8;
+}
+
+quint32 le32(const QByteArray &bytes, qsizetype at)
+{
+    return le16(bytes, at) | le16(bytes, at + 2) << 16;
+}
+
+constexpr quint32 Uncompressed = 0;
+constexpr quint32 BitFields = 3;
+constexpr quint32 EmbeddedJpeg = 4;
+constexpr quint32 EmbeddedPng = 5;
+constexpr quint32 AlphaBitFields = 6;
+
+bool startsPicture(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("\x89PNG\r\n\x1A\n");
+}
+
+// The byte at `at`; -1 past the end.
+int byteAt(const QByteArray &data, qsizetype at)
+{
+    return at < data.size() ? uchar(data[at]) : -1;
+}
+
+} // namespace
+
+BmpLayout examineBmp(QIODevice &device)
+{
+    BmpLayout layout;
+    const QByteArray head = device.peek(14 + 124);
+    if (head.size() < 14 + 12 || !head.startsWith("BM"))
+        return layout;
+    layout.isBmp = true;
+    const qint64 dataStart = le32(head, 10);
+    const quint32 headerSize = le32(head, 14);
+    qint64 width, height;
+    quint32 bits, compression = Uncompressed, colours = 0, dataSize = 0;
+    if (headerSize == 12) { // OS/2 1.x: 16-bit sizes, no compression
+        width = le16(head, 18);
+        height = le16(head, 20);
+        bits = le16(head, 24);
+    } else if (headerSize >= 16 && head.size() >= 14 + 16) {
+        width = qint32(le32(head, 18));
+        height = qint32(le32(head, 22));
+        bits = le16(head, 28);
+        if (headerSize >= 20 && head.size() >= 14 + 20)
+            compression = le32(head, 30);
+        if (headerSize >= 24 && head.size() >= 14 + 24)
+            dataSize = le32(head, 34);
+        if (headerSize >= 36 && head.size() >= 14 + 36)
+            colours = le32(head, 46);
+    } else {
+        return layout; // no decoder reads it
+    }
+
+    const bool windowsHeader = headerSize == 40 || headerSize == 108 || headerSize == 124;
+    if (compression == Uncompressed || compression == BitFields || compression == AlphaBitFields) {
+        // Divided rather than multiplied: a hostile header's sizes overflow.
+        const qint64 stride = (width * std::min<quint32>(bits, 64) + 31) / 32 * 4;
+        layout.endsEarly = stride > 0 && std::abs(height) > (device.size() - dataStart) / stride;
+    } else if (windowsHeader && (compression == EmbeddedJpeg || compression == EmbeddedPng) &&
+               device.seek(dataStart)) {
+        if (startsPicture(device.read(8))) {
+            const qint64 rest = device.size() - dataStart;
+            layout.embeddedStart = dataStart;
+            layout.embeddedLength = dataSize > 0 ? std::min<qint64>(dataSize, rest) : rest;
+        }
+        device.seek(0);
+    }
+    const bool wholePalette = bits > 8 || colours == 0 || colours == 1u << bits;
+    layout.plainForTool = windowsHeader && compression == Uncompressed && width > 0 &&
+                          height != 0 && !layout.endsEarly && wholePalette &&
+                          (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
+    return layout;
+}
+
+bool jpegEndsEarly(QIODevice &device)
+{
+    const qint64 size = device.size();
+    if (!device.peek(2).startsWith("\xFF\xD8") || size < 4)
+        return false;
+    // Nearly every whole JPEG ends in its closing marker, which the
+    // compressed data cannot hold: no need to read the rest.
+    const bool closed = device.seek(size - 2) && device.read(2) == "\xFF\xD9";
+    device.seek(0);
+    if (closed)
+        return false;
+
+    // Data may follow the closing marker; walk the segments to find it.
+    const QByteArray data = device.readAll();
+    device.seek(0);
+    qsizetype at = 2;
+    while (at + 1 < data.size()) {
+        if (uchar(data[at]) != 0xFF) {
+            // Compressed data or stray bytes: on to the next marker.
+            at = data.indexOf('\xFF', at);
+            if (at < 0)
+                return true;
+            continue;
+        }
+        const uchar marker = uchar(data[at + 1]);
+        if (marker == 0xD9)
+            return false;
+        // Fill bytes, stuffed zeros, restart markers and TEM stand alone.
+        if (marker == 0xFF || marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) ||
+            marker == 0x01) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (at + 3 >= data.size())
+            return true;
+        at += 2 + ((uchar(data[at + 2]) << 8) | uchar(data[at + 3]));
+    }
+    return true;
+}
+
+bool gifEndsEarly(QIODevice &device)
+{
+    const QByteArray head = device.peek(13);
+    if (head.size() < 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return false;
+    const QByteArray data = device.readAll();
+    device.seek(0);
+    const auto tableSize = [](int flags) { return flags & 0x80 ? 3 << ((flags & 7) + 1) : 0; };
+    qsizetype at = 13 + tableSize(uchar(head[10]));
+    for (;;) {
+        const int block = byteAt(data, at);
+        if (block == 0x3B)
+            return false;
+        if (block == 0x21) {
+            at += 2;
+        } else if (block == 0x2C) {
+            const int flags = byteAt(data, at + 9);
+            if (flags < 0)
+                return true;
+            at += 10 + tableSize(flags) + 1; // the code size precedes the data
+        } else {
+            return block < 0; // anything else is no cut, only no GIF we know
+        }
+        int length;
+        while ((length = byteAt(data, at)) > 0)
+            at += 1 + length;
+        if (length < 0)
+            return true;
+        ++at;
+    }
+}
+
+} // namespace imagelist

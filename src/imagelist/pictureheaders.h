@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QIODevice;
+
+namespace imagelist {
+
+// What a BMP file's headers say, as far as the list and the tool care.
+struct BmpLayout
+{
+    bool isBmp = false;
+    // Laid out as the tool's own reader expects: a Windows header of 40, 108
+    // or 124 bytes, no compression, 1, 4, 8, 24 or 32 bits a pixel and a
+    // whole palette. It misreads the rest (OS/2 headers, RLE, 16-bit and
+    // bit-field pixels, short palettes) or aborts on it.
+    bool plainForTool = false;
+    bool endsEarly = false; // uncompressed pixels that the file cuts short
+    // A JPEG or PNG stream carried whole in the BMP; -1 when there is none.
+    qint64 embeddedStart = -1;
+    qint64 embeddedLength = 0;
+};
+
+// Reads the headers at the device's start and leaves it there.
+BmpLayout examineBmp(QIODevice &device);
+
+// True when the JPEG or GIF at the device's start ends before its closing
+// marker: decoders fill the rest with grey or leave it out. Leaves the
+// device at its start; false for anything else.
+bool jpegEndsEarly(QIODevice &device);
+bool gifEndsEarly(QIODevice &device);
+
+} // namespace imagelist
