@@ -33,8 +33,8 @@ class Site(http.server.ThreadingHTTPServer):
         self.silent = False
         self.release = threading.Event()
 
-    def host(self):
-        return "127.0.0.1:%d" % self.server_address[1]
+    def port(self):
+        return self.server_address[1]
 
     def posted(self, path):
         return [fields for p, fields in self.posts if p == path]
@@ -133,7 +133,7 @@ def send_feedback(site, app, frame, shots):
 def run(program, folder, shots):
     site = Site()
     threading.Thread(target=site.serve_forever, daemon=True).start()
-    os.environ["TESSALOOM_TEST_SITE_HOST"] = site.host()
+    os.environ["TESSALOOM_TEST_SITE_PORT"] = str(site.port())
     try:
         with running_program(program, os.path.join(folder, "first")) as (proc, app, frame):
             check_update(site, app, os.path.join(folder, "first"), shots)
