@@ -31,7 +31,7 @@ QRect noticeGeometry(const QRect &screen, const QSize &size, int margin)
 
 QUrl noticeLinkTarget(const QString &downloadUrl, const QString &host)
 {
-    const QUrl url(downloadUrl.trimmed());
+    QUrl url(downloadUrl.trimmed());
     const QString scheme = url.scheme();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
         !url.host().isEmpty())

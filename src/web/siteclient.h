@@ -50,7 +50,7 @@ QByteArray encodeForm(const FormFields &fields);
 
 // Replies the program understands are a few short lines; anything longer
 // than this is not read on and fails the call.
-inline constexpr qint64 MaxReplySize = 64 * 1024;
+inline constexpr qint64 MaxReplySize = qint64(64) * 1024;
 
 // One call to the site: one post, or the secure post and its plain retry.
 // It reports once, by finished(), and deletes itself afterwards. abort()

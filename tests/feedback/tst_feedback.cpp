@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -353,12 +352,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         TestSite site(&m_certificates);
         site.responder = [&](QTcpSocket *socket, const ReceivedRequest &) {
-            if (kind != QLatin1String("drip"))
-                return;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\nO");
-            auto *timer = new QTimer(socket);
-            connect(timer, &QTimer::timeout, socket, [socket] { socket->write("K"); });
-            timer->start(20);
+            if (kind == QLatin1String("drip"))
+                dripAnswer(socket, "OK");
         };
         auto dialog = makeDialog(site.host());
         write(dialog.get(), QStringLiteral("hello"));
@@ -380,10 +375,7 @@ private Q_SLOTS:
     {
         TestSite site; // plain: the secure try fails at once
         site.responder = [](QTcpSocket *socket, const ReceivedRequest &) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\nO");
-            auto *timer = new QTimer(socket);
-            connect(timer, &QTimer::timeout, socket, [socket] { socket->write("K"); });
-            timer->start(20);
+            dripAnswer(socket, "OK");
         };
         auto dialog = makeDialog(site.host());
         write(dialog.get(), QStringLiteral("hello"));

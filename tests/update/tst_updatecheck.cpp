@@ -18,7 +18,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace update;
 using namespace std::chrono_literals;
@@ -408,10 +407,7 @@ private Q_SLOTS:
         TestSite site(&m_certificates);
         site.responder = [&](QTcpSocket *socket, const ReceivedRequest &request) {
             if (kind == QLatin1String("drip")) {
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n<version>");
-                auto *timer = new QTimer(socket);
-                connect(timer, &QTimer::timeout, socket, [socket] { socket->write("9"); });
-                timer->start(50);
+                dripAnswer(socket, "<version>9");
             } else if (kind == QLatin1String("redirect") && request.path != "/stall") {
                 socket->write(
                     "HTTP/1.1 307 Moved\r\nLocation: " +

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cctype>
 
@@ -208,6 +209,14 @@ void TestSite::readFrom(QTcpSocket *socket)
               "\r\nConnection: close\r\n\r\n" + m_body;
     socket->write(answer);
     socket->disconnectFromHost();
+}
+
+void dripAnswer(QTcpSocket *socket, const QByteArray &first)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n" + first);
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("."); });
+    timer->start(20);
 }
 
 QList<web::PostResult> waitForTries(web::SiteCall *call, int timeoutMs)

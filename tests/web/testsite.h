@@ -94,6 +94,10 @@ private:
     bool m_answering = true;
 };
 
+// Starts an answer that never ends in time: a 200 header promising a
+// body within the client's bound, `first`, then one byte every 20 ms.
+void dripAnswer(QTcpSocket *socket, const QByteArray &first);
+
 // Waits for the call's report and gives its tries; none when it never
 // reported.
 QList<web::PostResult> waitForTries(web::SiteCall *call, int timeoutMs = 60000);

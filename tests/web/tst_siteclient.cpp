@@ -5,7 +5,6 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -209,7 +208,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("stalls after the request") << QStringLiteral("stall");
-        QTest::newRow("drips a byte every 50 ms") << QStringLiteral("drip");
+        QTest::newRow("drips a byte every 20 ms") << QStringLiteral("drip");
         QTest::newRow("redirects to itself forever") << QStringLiteral("loop");
         QTest::newRow("redirects to another site") << QStringLiteral("away");
     }
@@ -222,10 +221,7 @@ private Q_SLOTS:
             if (kind == QLatin1String("stall"))
                 return;
             if (kind == QLatin1String("drip")) {
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n");
-                auto *timer = new QTimer(socket);
-                connect(timer, &QTimer::timeout, socket, [socket] { socket->write("O"); });
-                timer->start(50);
+                dripAnswer(socket, {});
                 return;
             }
             const QString target = kind == QLatin1String("loop")
