@@ -16,10 +16,10 @@ import urllib.parse
 
 import pyatspi
 
-from guitest import (click, exit_program, fail, main, named, press, running_program,
-                     screenshot, wait_for, walk)
+from guitest import (UPDATE_STORE, click, exit_program, fail, main, named, press,
+                     running_program, screenshot, wait_for, walk)
 
-STORE = os.path.join(".config", "KELDARO", "3319140B8BF1E12F9C7E2F43D4FB3A23.ini")
+STORE = os.path.join(".config", UPDATE_STORE)
 REPLY = ("<version>9.9</version>\r\n<url>https://keldaro.example/download/</url>\r\n"
          "<notes>-</notes>\r\n<result>1</result>\r\n")
 
@@ -135,7 +135,8 @@ def run(program, folder, shots):
     threading.Thread(target=site.serve_forever, daemon=True).start()
     os.environ["TESSALOOM_TEST_SITE_PORT"] = str(site.port())
     try:
-        with running_program(program, os.path.join(folder, "first")) as (proc, app, frame):
+        with running_program(program, os.path.join(folder, "first"),
+                             update_check=True) as (proc, app, frame):
             check_update(site, app, os.path.join(folder, "first"), shots)
             send_feedback(site, app, frame, shots)
             exit_program(proc, app)
@@ -143,7 +144,8 @@ def run(program, folder, shots):
         # A site that takes the request and never answers: Exit must not wait.
         site.silent = True
         site.posts.clear()
-        with running_program(program, os.path.join(folder, "second")) as (proc, app, frame):
+        with running_program(program, os.path.join(folder, "second"),
+                             update_check=True) as (proc, app, frame):
             wait_for("the update check", lambda: site.posted("/php/check2.php"))
             time.sleep(0.5)
             started = time.monotonic()
