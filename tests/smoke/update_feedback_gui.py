@@ -3,12 +3,14 @@
 on 127.0.0.1: the update check finds a newer version and the notice opens;
 "Update Notifications" switches the check off in the store; the feedback
 window delivers a message. Then, with a site that never answers, Exit ends
-the program at once while the check waits.
+the program at once while the check waits, and SIGTERM does so while a
+feedback post waits.
 
     dbus-run-session -- python3 update_feedback_gui.py PROGRAM [SHOTS_FOLDER]
 """
 import http.server
 import os
+import signal
 import socket
 import threading
 import time
@@ -106,13 +108,18 @@ def check_update(site, app, folder, shots):
     press(named(notice, "Close", pyatspi.ROLE_PUSH_BUTTON))
 
 
-def send_feedback(site, app, frame, shots):
+def open_feedback(app, frame, text):
     click(named(frame, "Feedback", pyatspi.ROLE_PUSH_BUTTON))
     dialog = wait_for("the feedback window",
                       lambda: named(app, "Tessaloom feedback", pyatspi.ROLE_DIALOG))
     message = next(n for n in walk(dialog) if n.name == "What did you like or dislike?"
                    and n.getRole() == pyatspi.ROLE_TEXT)
-    message.queryEditableText().setTextContents("Sharp pixels & no fuss = ✓")
+    message.queryEditableText().setTextContents(text)
+    return dialog
+
+
+def send_feedback(site, app, frame, shots):
+    dialog = open_feedback(app, frame, "Sharp pixels & no fuss = ✓")
     like = next(n for n in walk(dialog) if n.name == "I like it!"
                 and n.getRole() != pyatspi.ROLE_LABEL)
     press(like)
@@ -155,6 +162,21 @@ def run(program, folder, shots):
             if status != 0 or elapsed > 3:
                 fail("Exit during the check: status %d after %.1f s" % (status, elapsed))
             print("Exit while the check waited: status 0 after %.2f s" % elapsed)
+
+        # The same site and a feedback post under way: SIGTERM ends the
+        # program at once, without waiting on the post.
+        site.posts.clear()
+        with running_program(program, os.path.join(folder, "third")) as (proc, app, frame):
+            dialog = open_feedback(app, frame, "Still there?")
+            click(named(dialog, "Send", pyatspi.ROLE_PUSH_BUTTON))
+            wait_for("the feedback post", lambda: site.posted("/php/feedback.php"))
+            started = time.monotonic()
+            proc.send_signal(signal.SIGTERM)
+            status = proc.wait(timeout=30)
+            elapsed = time.monotonic() - started
+            if status != 0 or elapsed > 3:
+                fail("SIGTERM during a feedback post: status %d after %.1f s" % (status, elapsed))
+            print("SIGTERM while the feedback waited: status 0 after %.2f s" % elapsed)
     finally:
         site.release.set()
         site.shutdown()
