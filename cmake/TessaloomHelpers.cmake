@@ -14,7 +14,8 @@ function(tessaloom_strict_strings target)
     target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 endfunction()
 
-# One static library per module.
+# One static library per module, remembered with its folder for the
+# layer check below.
 function(tessaloom_module name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -22,6 +23,44 @@ function(tessaloom_module name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     tessaloom_warnings(${name})
     tessaloom_strict_strings(${name})
+    get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    set_target_properties(${name} PROPERTIES TESSALOOM_FOLDER "${folder}")
+    set_property(GLOBAL APPEND PROPERTY TESSALOOM_MODULES ${name})
+endfunction()
+
+# The README's layout table is the order of the modules: each may link only
+# those in rows above its own. Fails the configuration on a module that
+# links one further down, or that the table leaves out.
+function(tessaloom_check_layers readme)
+    file(STRINGS "${readme}" rows REGEX "^\\| `src/[a-z]+`")
+    set(order "")
+    foreach(row IN LISTS rows)
+        string(REGEX MATCH "^\\| `src/([a-z]+)`" matched "${row}")
+        list(APPEND order "${CMAKE_MATCH_1}")
+    endforeach()
+    get_property(modules GLOBAL PROPERTY TESSALOOM_MODULES)
+    foreach(module IN LISTS modules)
+        get_target_property(folder ${module} TESSALOOM_FOLDER)
+        list(FIND order "${folder}" place)
+        if(place EQUAL -1)
+            message(FATAL_ERROR "${module}: src/${folder} is missing from the layout table in ${readme}")
+        endif()
+        get_target_property(links ${module} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(NOT TARGET "${link}")
+                continue()
+            endif()
+            get_target_property(linkFolder "${link}" TESSALOOM_FOLDER)
+            if(NOT linkFolder OR linkFolder STREQUAL folder)
+                continue()
+            endif()
+            list(FIND order "${linkFolder}" linkPlace)
+            if(linkPlace GREATER place)
+                message(FATAL_ERROR "${module} (src/${folder}) links ${link} (src/${linkFolder}), "
+                                    "which the layout table in ${readme} puts below it")
+            endif()
+        endforeach()
+    endforeach()
 endfunction()
 
 # A Qt Test executable registered with CTest; every test runs offscreen.

@@ -9,7 +9,8 @@ packages="build-essential cmake ninja-build pkg-config
   qt6-qpa-plugins libgl-dev fonts-dejavu-core gmic libgmic-dev"
 if [ "${1:-}" = "--test" ]; then
   packages="$packages xvfb xauth dbus-daemon at-spi2-core python3 python3-pyatspi
-    gir1.2-atspi-2.0 imagemagick clang-format openssl dpkg-dev file desktop-file-utils appstream"
+    gir1.2-atspi-2.0 imagemagick clang-format clang-tidy clazy libtsan2 openssl dpkg-dev file
+    desktop-file-utils appstream"
 fi
 
 missing=""

@@ -3,6 +3,7 @@
 #include "about/rainview.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "platform/windowdrag.h"
 #include "ui_aboutdialog.h"
 #include "web/siteaddress.h"
 
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QWindow>
 
 static void initAboutResources()
 {
@@ -39,6 +41,11 @@ QUrl uninstallPageAddress(const QString &siteHost)
 QString licensePath(const QString &applicationFolder)
 {
     return QDir(applicationFolder).filePath(QStringLiteral("license.txt"));
+}
+
+QSize outerSize(QSize clientSize, const QMargins &frame)
+{
+    return clientSize.grownBy(frame.isNull() ? ToolWindowFrame : frame);
 }
 
 namespace {
@@ -106,11 +113,14 @@ AboutDialog::AboutDialog(const AboutEnvironment &environment, QWidget *parent)
     ui.siteLink->setFont(linkFont);
     setColors(ui.siteLink, Qt::black, QColor(0x00, 0xFF, 0x00));
 
-    // The rain starts first, from the window's size at creation.
+    // The rain starts first, its grid laid over the window's outer size at
+    // creation; what falls outside the client area is not seen.
     ui.rainView->resize(size());
-    ui.rainView->start(QStringLiteral("kel"));
+    ui.rainView->start(
+        QStringLiteral("kel"),
+        outerSize(size(), windowHandle() ? windowHandle()->frameMargins() : QMargins()));
 
-    const Identity &identity = m_environment.identity;
+    const identity::Identity &identity = m_environment.identity;
     setWindowTitle(QStringLiteral("About %1").arg(identity.productName));
     ui.nameLabel->setText(identity.productName + QLatin1Char(' ') + identity.version);
     ui.siteLink->setText(m_environment.siteHost);
@@ -144,12 +154,10 @@ AboutDialog::AboutDialog(const AboutEnvironment &environment, QWidget *parent)
 
     // The window is dragged by its background and most of what is on it;
     // the buttons, the link and the picture's margin keep their clicks.
-    for (QWidget *handle :
-         {static_cast<QWidget *>(ui.rainView), static_cast<QWidget *>(ui.infoPanel),
-          static_cast<QWidget *>(ui.appIcon), static_cast<QWidget *>(ui.logo),
-          static_cast<QWidget *>(ui.nameLabel), static_cast<QWidget *>(ui.catPicture)})
-        handle->installEventFilter(this);
-    ui.siteLink->installEventFilter(this);
+    m_drag = new platform::WindowDrag(
+        this, {ui.rainView, ui.infoPanel, ui.appIcon, ui.logo, ui.nameLabel, ui.catPicture});
+    for (QWidget *picture : {ui.appIcon, ui.catPicture, ui.siteLink})
+        picture->installEventFilter(this);
     ui.siteLink->setAttribute(Qt::WA_NoMousePropagation);
     ui.catPanel->setAttribute(Qt::WA_NoMousePropagation);
 
@@ -215,31 +223,9 @@ void AboutDialog::showLicense()
                                           QStringLiteral("License"), platform::MessageIcon::Error);
 }
 
-bool AboutDialog::dragEvent(QEvent *event)
+bool AboutDialog::isDragging() const
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::RightButton)
-            return false;
-        m_dragging = true;
-        m_dragFrom = mouse->globalPosition().toPoint();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (!m_dragging)
-            return false;
-        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-        move(pos() + at - m_dragFrom);
-        m_dragFrom = at;
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        return false;
-    default:
-        return false;
-    }
+    return m_drag->isDragging();
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
@@ -257,10 +243,7 @@ bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
                 m_ui->siteLink->rect().contains(mouse->position().toPoint()))
                 m_environment.shell.openUrl(web::homePageAddress(m_environment.siteHost));
         }
-        return QDialog::eventFilter(watched, event);
     }
-    if (dragEvent(event))
-        return true;
     return QDialog::eventFilter(watched, event);
 }
 

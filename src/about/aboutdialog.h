@@ -1,10 +1,11 @@
 #pragma once
 
 #include "about/buttonmenu.h"
-#include "about/identity.h"
+#include "identity/identity.h"
 
 #include <QDialog>
 #include <QIcon>
+#include <QMargins>
 #include <QTimer>
 #include <QUrl>
 
@@ -15,6 +16,7 @@ class QMenu;
 namespace platform {
 class Dialogs;
 class Shell;
+class WindowDrag;
 } // namespace platform
 
 namespace Ui {
@@ -28,7 +30,7 @@ class RainView;
 // Everything the About window takes from the program around it.
 struct AboutEnvironment
 {
-    Identity identity;
+    identity::Identity identity;
     QIcon icon;                // the program's icon
     QString applicationFolder; // where license.txt lies
     QString siteHost;          // the maker's web site, without a scheme
@@ -43,6 +45,12 @@ QUrl uninstallPageAddress(const QString &siteHost);
 
 // The licence text beside the program.
 QString licensePath(const QString &applicationFolder);
+
+// The window's outer size, on which the rain lays its grid: the client
+// size in `frame` as the window system reports it, or, while it reports
+// none (before the window is shown), in a tool window's frame at 96 DPI.
+QSize outerSize(QSize clientSize, const QMargins &frame);
+inline constexpr QMargins ToolWindowFrame{3, 20, 3, 3};
 
 // The About window: name, version, logo, links and the licence, on a black
 // ground with letters raining down its margins. A double-click on the icon
@@ -63,6 +71,7 @@ public:
     ~AboutDialog() override;
 
     bool isSliding() const { return m_slideTimer.isActive(); }
+    bool isDragging() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,15 +84,13 @@ private:
     void showInfoMenu();
     void showLicense();
     void renderPictures();
-    bool dragEvent(QEvent *event);
 
     std::unique_ptr<Ui::AboutDialog> m_ui;
     AboutEnvironment m_environment;
     QMenu *m_infoMenu = nullptr;
     QTimer m_slideTimer;
     ButtonMenuRule m_menuRule;
-    bool m_dragging = false;
-    QPoint m_dragFrom; // screen position of the last drag event
+    platform::WindowDrag *m_drag = nullptr;
 };
 
 } // namespace about

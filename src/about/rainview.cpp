@@ -16,9 +16,9 @@ RainView::RainView(QWidget *parent) : QWidget(parent)
 
 RainView::~RainView() = default;
 
-void RainView::start(const QString &letters)
+void RainView::start(const QString &letters, QSize gridArea)
 {
-    m_rain = std::make_unique<LetterRain>(size(), letters);
+    m_rain = std::make_unique<LetterRain>(gridArea.isEmpty() ? size() : gridArea, letters);
     m_canvas = std::make_unique<RainCanvas>(size(), devicePixelRatioF(), letters);
     m_timer.start();
 }

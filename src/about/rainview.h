@@ -24,8 +24,9 @@ public:
     explicit RainView(QWidget *parent = nullptr);
     ~RainView() override;
 
-    // Takes the grid from the current size and starts the frames.
-    void start(const QString &letters);
+    // Lays the grid over `gridArea` (the view's own size when empty) once,
+    // and starts the frames. Cells outside the view are not seen.
+    void start(const QString &letters, QSize gridArea = {});
     bool isRunning() const { return m_timer.isActive(); }
 
     const LetterRain *rain() const { return m_rain.get(); }

@@ -4,32 +4,35 @@
 #include "feedback/feedbackdialog.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
-#include "web/postform.h"
+#include "update/updatenotifications.h"
+#include "update/updatestore.h"
 #include "web/siteaddress.h"
-#include "web/updatenotifications.h"
-#include "web/updatestore.h"
-
-#include <utility>
+#include "web/siteclient.h"
 
 namespace app {
 
 HelpMenu::HelpMenu(QWidget *window, const AppEnvironment &environment,
-                   const about::Identity &identity, QAction *notificationsAction)
+                   const identity::Identity &identity, QAction *notificationsAction)
     : QObject(window), m_window(window), m_environment(environment), m_identity(identity)
 {
+    if (!m_environment.checkForUpdates || !m_environment.site)
+        return;
     // The check ends at once when the window goes.
-    web::UpdateNotifications::Setup updates;
+    update::UpdateNotifications::Setup updates;
     updates.productName = m_identity.productName;
     updates.check.title = m_identity.title;
     updates.check.version = m_identity.version;
-    updates.check.storeFolder = web::defaultUpdateStoreFolder(m_identity.companyName);
-    new web::UpdateNotifications(window, notificationsAction, m_environment.shell,
-                                 std::move(updates));
+    updates.check.host = m_environment.siteHost;
+    updates.check.storeFolder = m_environment.updateStoreFolder.isEmpty()
+                                    ? update::defaultUpdateStoreFolder(m_identity.companyName)
+                                    : m_environment.updateStoreFolder;
+    new update::UpdateNotifications(window, notificationsAction, m_environment.shell,
+                                    *m_environment.site, std::move(updates));
 }
 
 void HelpMenu::openHelp()
 {
-    const QUrl page = web::helpPageAddress(m_identity.productName);
+    const QUrl page = web::helpPageAddress(m_identity.productName, m_environment.siteHost);
     if (!m_environment.shell.openUrl(page))
         m_environment.dialogs.showMessage(
             m_window,
@@ -40,11 +43,16 @@ void HelpMenu::openHelp()
 
 void HelpMenu::sendFeedback()
 {
-    // A new, empty window each time.
-    feedback::FeedbackDialog dialog({m_identity.productName, m_identity.title, m_identity.version},
-                                    m_environment.dialogs, m_environment.shell, web::systemPost(),
-                                    web::siteHost(), m_window);
-    dialog.exec();
+    if (!m_environment.site)
+        return;
+    // A new, empty window each time, modal without a nested event loop; it
+    // goes when it closes, ending a post still under way.
+    auto *dialog =
+        new feedback::FeedbackDialog(m_identity, m_environment.dialogs, m_environment.shell,
+                                     *m_environment.site, m_environment.siteHost, m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
 void HelpMenu::showAbout()
@@ -52,7 +60,7 @@ void HelpMenu::showAbout()
     // A new window each time: it is modal and frees itself when it closes.
     auto *about =
         new about::AboutDialog({m_identity, m_window->windowIcon(), m_environment.applicationFolder,
-                                web::siteHost(), m_environment.dialogs, m_environment.shell},
+                                m_environment.siteHost, m_environment.dialogs, m_environment.shell},
                                m_window);
     about->show();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "about/identity.h"
 #include "appenvironment.h"
+#include "identity/identity.h"
 
 #include <QObject>
 
@@ -12,14 +12,15 @@ namespace app {
 
 // What the Help menu and the toolbar's buttons beside it do: the online
 // help, the feedback and About windows, and the update notifications, whose
-// check starts about a second after the window opens.
+// check starts about a second after the window opens when the environment
+// asks for it.
 class HelpMenu : public QObject
 {
     Q_OBJECT
 
 public:
     // `window` owns the menu and the windows it opens.
-    HelpMenu(QWidget *window, const AppEnvironment &environment, const about::Identity &identity,
+    HelpMenu(QWidget *window, const AppEnvironment &environment, const identity::Identity &identity,
              QAction *notificationsAction);
 
 public Q_SLOTS:
@@ -30,7 +31,7 @@ public Q_SLOTS:
 private:
     QWidget *m_window;
     AppEnvironment m_environment;
-    about::Identity m_identity;
+    identity::Identity m_identity;
 };
 
 } // namespace app

@@ -35,7 +35,8 @@ QPoint firstPlace(QSize frame, const QRect &available)
 
 MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_environment(environment),
-      m_identity(about::readIdentity(environment.executablePath)),
+      m_identity(environment.identity ? *environment.identity
+                                      : identity::readIdentity(environment.executablePath)),
       m_folders(std::make_unique<FolderChooser>(environment.dialogs, this))
 {
     initResources();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "about/identity.h"
 #include "appenvironment.h"
+#include "identity/identity.h"
 #include "widgets/busycursor.h"
 
 #include <QMainWindow>
@@ -36,7 +36,7 @@ public:
     explicit MainWindow(const AppEnvironment &environment, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    const about::Identity &identity() const { return m_identity; }
+    const identity::Identity &identity() const { return m_identity; }
     // Where settings.ini lives, ending in "/".
     QString settingsFolder() const;
 
@@ -76,7 +76,7 @@ private:
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     AppEnvironment m_environment;
-    about::Identity m_identity;
+    identity::Identity m_identity;
     std::unique_ptr<WindowSettings> m_settings;
     std::unique_ptr<FolderChooser> m_folders;
     QMenu *m_listMenu = nullptr;

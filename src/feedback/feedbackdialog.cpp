@@ -4,12 +4,11 @@
 
 #include "platform/dialogs.h"
 #include "platform/shell.h"
-#include "web/siteaddress.h"
-#include "web/updaterules.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextCursor>
 
 static void initFeedbackResources()
@@ -31,32 +30,30 @@ const QString ChoiceStyle = QStringLiteral(
     "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
     " border: 2px inset palette(dark); }");
 
-// Runs the post beside the window's event loop, with the busy pointer and
-// no input, and puts everything back afterwards.
-class BusyWindow
-{
-public:
-    explicit BusyWindow(QWidget *window, bool &busy) : m_window(window), m_busy(busy)
-    {
-        m_busy = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_window->setEnabled(false);
-    }
-    ~BusyWindow()
-    {
-        m_window->setEnabled(true);
-        QApplication::restoreOverrideCursor();
-        m_busy = false;
-    }
-    BusyWindow(const BusyWindow &) = delete;
-    BusyWindow &operator=(const BusyWindow &) = delete;
-
-private:
-    QWidget *m_window;
-    bool &m_busy;
-};
-
 } // namespace
+
+QString trimControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString limitedMessage(const QString &text)
+{
+    if (text.size() <= MaxMessageLength)
+        return text;
+    qsizetype length = MaxMessageLength;
+    // A character beyond the first plane takes two units; the limit must
+    // not fall between them.
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
 
 bool isValidEmail(const QString &address)
 {
@@ -95,20 +92,21 @@ web::FormFields feedbackFields(const QString &title, const QString &version,
 
 bool isDelivered(const QString &reply)
 {
-    return web::trimControls(reply) == QLatin1String("OK");
+    return trimControls(reply) == QLatin1String("OK");
 }
 
-FeedbackDialog::FeedbackDialog(const Product &product, platform::Dialogs &dialogs,
-                               platform::Shell &shell, web::PostFunction post, const QString &host,
+FeedbackDialog::FeedbackDialog(const identity::Identity &product, platform::Dialogs &dialogs,
+                               platform::Shell &shell, web::SiteClient &site, const QString &host,
                                QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::FeedbackDialog>()), m_product(product),
-      m_dialogs(dialogs), m_shell(shell), m_post(std::move(post)), m_host(host)
+      m_dialogs(dialogs), m_shell(shell), m_site(site), m_host(host)
 {
     initFeedbackResources();
     m_ui->setupUi(this);
     setWindowTitle(m_product.productName + QStringLiteral(" feedback"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Size);
     m_ui->likeButton->setStyleSheet(ChoiceStyle);
     m_ui->dislikeButton->setStyleSheet(ChoiceStyle);
     m_ui->messageEdit->setFocus();
@@ -117,9 +115,17 @@ FeedbackDialog::FeedbackDialog(const Product &product, platform::Dialogs &dialog
     connect(m_ui->dislikeButton, &QToolButton::clicked, this, [this] { choose(Choice::Dislike); });
     connect(m_ui->messageEdit, &QPlainTextEdit::textChanged, this, &FeedbackDialog::limitMessage);
     connect(m_ui->sendButton, &QPushButton::clicked, this, &FeedbackDialog::send);
+
+    // Centred on the screen rather than over the main window.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
 }
 
-FeedbackDialog::~FeedbackDialog() = default;
+FeedbackDialog::~FeedbackDialog()
+{
+    stopSending();
+}
 
 Choice FeedbackDialog::choice() const
 {
@@ -147,22 +153,22 @@ void FeedbackDialog::limitMessage()
     if (text.size() <= MaxMessageLength)
         return;
     const QSignalBlocker blocker(edit);
-    edit->setPlainText(text.left(MaxMessageLength));
+    edit->setPlainText(limitedMessage(text));
     edit->moveCursor(QTextCursor::End);
 }
 
 void FeedbackDialog::send()
 {
-    if (m_sending)
+    if (isSending())
         return;
-    const QString message = web::trimControls(m_ui->messageEdit->toPlainText());
+    const QString message = trimControls(m_ui->messageEdit->toPlainText());
     if (message.isEmpty()) {
         m_ui->messageEdit->setFocus();
         m_shell.beep();
         return;
     }
     const QString feedback = feedbackText(choice(), message);
-    const QString email = web::trimControls(m_ui->emailEdit->text());
+    const QString email = trimControls(m_ui->emailEdit->text());
     if (!email.isEmpty() && !isValidEmail(email)) {
         m_ui->emailEdit->setFocus();
         m_dialogs.showMessage(this, QStringLiteral("Invalid e-mail address!"),
@@ -170,28 +176,32 @@ void FeedbackDialog::send()
         return;
     }
 
-    const web::FormFields fields =
-        feedbackFields(m_product.title, m_product.version, feedback, email);
-    QString reply;
-    {
-        const BusyWindow busy(this, m_sending);
-        const web::PostFunction post = m_post;
-        const QString host = m_host;
-        reply =
-            web::runBesideEventLoop([&post, &host, &fields] {
-                const web::PostResult secure =
-                    post(web::siteAddress(QStringLiteral("https"), FeedbackPath, host).toString(),
-                         fields, PostTimeoutMs);
-                if (secure.succeeded())
-                    return secure;
-                return post(web::siteAddress(QStringLiteral("http"), FeedbackPath, host).toString(),
-                            fields, PostTimeoutMs);
-            }).text();
-    }
+    m_call = m_site.postToSite(m_host, FeedbackPath,
+                               feedbackFields(m_product.title, m_product.version, feedback, email),
+                               PostTimeout);
+    web::SiteCall *call = m_call;
+    connect(call, &web::SiteCall::finished, this, [this, call] { answered(call->result()); });
+    setBusy(true);
+}
 
-    if (isDelivered(reply)) {
+void FeedbackDialog::setBusy(bool busy)
+{
+    // No input and the busy pointer while the site is asked.
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    setEnabled(!busy);
+}
+
+void FeedbackDialog::answered(const web::PostResult &result)
+{
+    m_call = nullptr;
+    setBusy(false);
+    if (isDelivered(result.text())) {
         m_dialogs.showMessage(this, QStringLiteral("Your feedback is received.\r\rThank you!"),
                               QStringLiteral("Success"), platform::MessageIcon::Information);
+        Q_EMIT sendFinished();
         accept();
         return;
     }
@@ -199,22 +209,29 @@ void FeedbackDialog::send()
                           QStringLiteral("Something went wrong. Your feedback could not be "
                                          "delivered.\r\rPlease try again later."),
                           QStringLiteral("Failure"), platform::MessageIcon::Error);
+    Q_EMIT sendFinished();
+}
+
+void FeedbackDialog::stopSending()
+{
+    // Closing while the site is asked ends the post; nothing is reported.
+    if (!m_call)
+        return;
+    m_call->abort();
+    m_call = nullptr;
+    setBusy(false);
 }
 
 void FeedbackDialog::closeEvent(QCloseEvent *event)
 {
-    // The post runs beside the event loop; the window waits for it.
-    if (m_sending) {
-        event->ignore();
-        return;
-    }
+    stopSending();
     QDialog::closeEvent(event);
 }
 
 void FeedbackDialog::reject()
 {
-    if (!m_sending)
-        QDialog::reject();
+    stopSending();
+    QDialog::reject();
 }
 
 } // namespace feedback

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "web/postform.h"
+#include "identity/identity.h"
+#include "web/siteclient.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 namespace platform {
@@ -26,9 +29,15 @@ enum class Choice
 };
 
 inline constexpr int MaxMessageLength = 10000;
-inline constexpr int PostTimeoutMs = 3000;
+inline constexpr std::chrono::milliseconds PostTimeout{3000};
 
 // The rules of sending, without the window.
+
+// Leading and trailing blanks and control characters removed.
+QString trimControls(const QString &text);
+// The message cut to the limit in UTF-16 units, never between the two
+// halves of a character.
+QString limitedMessage(const QString &text);
 
 // Whether the whole address matches the site's e-mail pattern.
 bool isValidEmail(const QString &address);
@@ -40,27 +49,28 @@ web::FormFields feedbackFields(const QString &title, const QString &version,
 // "OK", with blanks and control characters around it, is the only success.
 bool isDelivered(const QString &reply);
 
-// Who the feedback is about.
-struct Product
-{
-    QString productName;
-    QString title;   // "<company> - <product>"
-    QString version; // "major.minor"
-};
-
-// Lets the user say what they like or dislike and posts it to the maker's
-// site. Open it modally and anew each time.
+// Lets the user say what they like or dislike about `product` and posts it
+// to the maker's site at `host`. Open it modally and anew each time. While
+// the post is under way the window takes no input; closing it then ends
+// the post.
 class FeedbackDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    FeedbackDialog(const Product &product, platform::Dialogs &dialogs, platform::Shell &shell,
-                   web::PostFunction post, const QString &host, QWidget *parent = nullptr);
+    static constexpr QSize Size{525, 326};
+
+    FeedbackDialog(const identity::Identity &product, platform::Dialogs &dialogs,
+                   platform::Shell &shell, web::SiteClient &site, const QString &host,
+                   QWidget *parent = nullptr);
     ~FeedbackDialog() override;
 
     Choice choice() const;
-    bool isSending() const { return m_sending; }
+    bool isSending() const { return m_call != nullptr; }
+
+Q_SIGNALS:
+    // The post is over, delivered or not, and its box was shown.
+    void sendFinished();
 
 public Q_SLOTS:
     void send();
@@ -72,14 +82,17 @@ protected:
 private:
     void choose(Choice clicked);
     void limitMessage();
+    void setBusy(bool busy);
+    void stopSending();
+    void answered(const web::PostResult &result);
 
     std::unique_ptr<Ui::FeedbackDialog> m_ui;
-    Product m_product;
+    identity::Identity m_product;
     platform::Dialogs &m_dialogs;
     platform::Shell &m_shell;
-    web::PostFunction m_post;
+    web::SiteClient &m_site;
     QString m_host;
-    bool m_sending = false;
+    QPointer<web::SiteCall> m_call;
 };
 
 } // namespace feedback

@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
 
     RecordingDialogs dialogs;
     RecordingShell shell;
-    about::Identity identity;
+    identity::Identity identity;
     identity.companyName = QStringLiteral("KELDARO");
     identity.productName = QStringLiteral("Tessaloom");
     identity.version = QStringLiteral("1.2");

@@ -50,7 +50,7 @@ class TestAboutDialog : public QObject
     // A new window over the real artwork, as the main window opens it.
     QPointer<AboutDialog> openDialog(const QString &applicationFolder = QString())
     {
-        Identity identity;
+        identity::Identity identity;
         identity.companyName = QStringLiteral("KELDARO");
         identity.productName = QStringLiteral("Tessaloom");
         identity.version = QStringLiteral("1.2");
@@ -107,11 +107,13 @@ private Q_SLOTS:
         QVERIFY(!child<QLabel>(dialog, "logo")->pixmap().isNull());
         QVERIFY(!child<QLabel>(dialog, "catPicture")->pixmap().isNull());
 
-        // The rain falls from the start, over the whole window's grid.
+        // The rain falls from the start, on a grid over the window's outer
+        // size: it reaches the right edge, and each trail is six cells.
         auto *rain = child<RainView>(dialog, "rainView");
         QVERIFY(rain->isRunning());
-        QCOMPARE(rain->rain()->columns(), 446 / 8);
-        QCOMPARE(rain->rain()->rows(), 374 / 12);
+        QCOMPARE(rain->rain()->columns(), 56);
+        QCOMPARE(rain->rain()->rows(), 33);
+        QVERIFY(rain->rain()->columns() * LetterRain::CellWidth >= rain->width());
 
         // The picture waits centred beneath the panel.
         auto *picture = child<QWidget>(dialog, "catPanel");
@@ -299,6 +301,21 @@ private Q_SLOTS:
         // Closed and freed.
         QTRY_VERIFY(!dialog);
         QVERIFY(m_shell.calls.isEmpty());
+    }
+
+    void outerSizeTakesTheFrame_data()
+    {
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("outer");
+        QTest::newRow("not known yet: a tool window's frame") << QMargins() << QSize(452, 397);
+        QTest::newRow("as the window system reports it")
+            << QMargins(1, 30, 1, 1) << QSize(448, 405);
+    }
+    void outerSizeTakesTheFrame()
+    {
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, outer);
+        QCOMPARE(outerSize(QSize(446, 374), frame), outer);
     }
 
     void theWindowIsDraggedByMostOfItsParts_data()

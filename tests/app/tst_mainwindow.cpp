@@ -25,6 +25,8 @@ using app::MainWindow;
 
 namespace {
 
+const QString SiteHost = QStringLiteral("site.example");
+
 // G'MIC takes its time on a busy machine.
 constexpr int ToolWait = 120000;
 
@@ -55,8 +57,10 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<MainWindow> makeForm(const QString &executable = QStringLiteral(TESSALOOM_EXE))
     {
-        return std::make_unique<MainWindow>(
-            app::AppEnvironment{m_appFolder->path(), executable, m_dialogs, m_shell});
+        // No site client and no update check: nothing here goes on the network.
+        app::AppEnvironment environment{m_appFolder->path(), executable, m_dialogs, m_shell};
+        environment.siteHost = SiteHost;
+        return std::make_unique<MainWindow>(environment);
     }
     QString settingsPath() const { return m_appFolder->filePath(QStringLiteral("settings.ini")); }
     QByteArray desktop() const { return platform::desktopFolder().toUtf8(); }
@@ -299,8 +303,7 @@ private Q_SLOTS:
         const MainWindowControls ui(form.get());
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        const QString help =
-            QStringLiteral("openUrl https://%1/help/tessaloom/").arg(web::siteHost());
+        const QString help = QStringLiteral("openUrl https://%1/help/tessaloom/").arg(SiteHost);
 
         // F1 from a control deep in the window, the menu item and the tool button.
         ui.destinationEdit->setFocus();
@@ -342,7 +345,7 @@ private Q_SLOTS:
         QVERIFY(first->isModal());
         QCOMPARE(first->windowTitle(), QStringLiteral("About Tessaloom"));
         QCOMPARE(control<QLabel>(first, "nameLabel")->text(), QStringLiteral("Tessaloom 1.2"));
-        QCOMPARE(control<QLabel>(first, "siteLink")->text(), web::siteHost());
+        QCOMPARE(control<QLabel>(first, "siteLink")->text(), SiteHost);
 
         // The licence is looked for in the program's folder.
         control<QAction>(first, "actionLicense")->trigger();

@@ -4,19 +4,23 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QTcpSocket>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 
 using feedback::Choice;
 using feedback::FeedbackDialog;
 
 namespace {
 
-const feedback::Product Product{QStringLiteral("Tessaloom"), QStringLiteral("KELDARO - Tessaloom"),
-                                QStringLiteral("1.2")};
+const identity::Identity Product{QStringLiteral("KELDARO"), QStringLiteral("Tessaloom"),
+                                 QStringLiteral("1.2"), QStringLiteral("KELDARO - Tessaloom")};
 
 } // namespace
 
@@ -27,11 +31,11 @@ class TestFeedback : public QObject
     TestCertificates m_certificates;
     RecordingDialogs m_dialogs;
     RecordingShell m_shell;
+    std::unique_ptr<web::SiteClient> m_site;
 
     std::unique_ptr<FeedbackDialog> makeDialog(const QString &host)
     {
-        auto dialog = std::make_unique<FeedbackDialog>(Product, m_dialogs, m_shell,
-                                                       trustingPost(m_certificates), host);
+        auto dialog = std::make_unique<FeedbackDialog>(Product, m_dialogs, m_shell, *m_site, host);
         dialog->show();
         dialog->activateWindow();
         if (!QTest::qWaitForWindowActive(dialog.get()))
@@ -68,6 +72,13 @@ private Q_SLOTS:
     {
         m_dialogs.messages.clear();
         m_shell.calls.clear();
+        m_site = std::make_unique<web::SiteClient>();
+        m_site->addAuthorities({m_certificates.authority()});
+    }
+    void cleanup()
+    {
+        m_site.reset();
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void emailRule_data()
@@ -141,6 +152,15 @@ private Q_SLOTS:
         QVERIFY(!child<QToolButton>(dialog.get(), "likeButton")->icon().isNull());
         QVERIFY(!child<QToolButton>(dialog.get(), "dislikeButton")->icon().isNull());
         QCOMPARE(child<QLineEdit>(dialog.get(), "emailEdit")->maxLength(), 100);
+        // A fixed size, centred on the screen.
+        QCOMPARE(dialog->size(), QSize(525, 326));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        // Before it is shown its frame is not known: centred within it.
+        const QPoint offset = dialog->geometry().center() -
+                              QGuiApplication::primaryScreen()->availableGeometry().center();
+        const QSize frame = dialog->frameGeometry().size() - dialog->size();
+        QVERIFY2(std::abs(offset.x()) <= frame.width() && std::abs(offset.y()) <= frame.height(),
+                 qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
         QCOMPARE(int(dialog->choice()), int(Choice::None));
         QVERIFY(child<QPlainTextEdit>(dialog.get(), "messageEdit")->toPlainText().isEmpty());
     }
@@ -190,6 +210,8 @@ private Q_SLOTS:
                               Qt::LeftButton);
         write(dialog.get(), message, email);
         clickSend(dialog.get());
+        QVERIFY(dialog->isSending());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.messages.size(), 1, 30000);
 
         QCOMPARE(site.requests.size(), 1);
         QCOMPARE(site.requests.first().path, QByteArray("/php/feedback.php"));
@@ -225,6 +247,7 @@ private Q_SLOTS:
         auto dialog = makeDialog(site.host());
         write(dialog.get(), QStringLiteral("hello"), QStringLiteral("ali@example.com"));
         clickSend(dialog.get());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.messages.size(), 1, 30000);
         QCOMPARE(site.requests.size(), 1);
         QCOMPARE(captions(),
                  QStringList{delivered ? QStringLiteral("Success") : QStringLiteral("Failure")});
@@ -238,6 +261,7 @@ private Q_SLOTS:
         auto dialog = makeDialog(site.host());
         write(dialog.get(), QStringLiteral("hello"));
         clickSend(dialog.get());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.messages.size(), 1, 30000);
         QCOMPARE(site.connections, 2);
         QCOMPARE(site.requests.size(), 1);
         QCOMPARE(captions(), QStringList{QStringLiteral("Success")});
@@ -249,6 +273,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QToolButton>(dialog.get(), "likeButton"), Qt::LeftButton);
         write(dialog.get(), QStringLiteral(" my words "), QStringLiteral("ali@example.com"));
         clickSend(dialog.get());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.messages.size(), 1, 30000);
         QCOMPARE(captions(), QStringList{QStringLiteral("Failure")});
         const platform::MessageRequest &box = m_dialogs.messages.first();
         QCOMPARE(box.text, QStringLiteral("Something went wrong. Your feedback could not be "
@@ -289,6 +314,79 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
         QCOMPARE(site.connections, 0);
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog.get(), "emailEdit"));
+    }
+
+    void limitNeverSplitsACharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const QString emoji = QStringLiteral("😀");
+        const QString x9998(9998, QLatin1Char('x'));
+        QTest::newRow("emoji ends at the limit") << x9998 + emoji + emoji << x9998 + emoji;
+        QTest::newRow("emoji across the limit")
+            << x9998 + QLatin1Char('x') + emoji << x9998 + QLatin1Char('x');
+        QTest::newRow("within the limit") << x9998 + emoji << x9998 + emoji;
+    }
+    void limitNeverSplitsACharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(feedback::limitedMessage(text), kept);
+        // As typed into the window.
+        auto dialog = makeDialog(QStringLiteral("127.0.0.1:1"));
+        auto *edit = child<QPlainTextEdit>(dialog.get(), "messageEdit");
+        edit->setPlainText(text);
+        QCOMPARE(edit->toPlainText(), kept);
+    }
+
+    // Closing the window while the site is asked ends the post at once,
+    // whatever the site does; nothing is reported.
+    void closingWhileSendingHangsUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("stall") << QStringLiteral("stall");
+        QTest::newRow("drip") << QStringLiteral("drip");
+    }
+    void closingWhileSendingHangsUp()
+    {
+        QFETCH(QString, kind);
+        TestSite site(&m_certificates);
+        site.responder = [&](QTcpSocket *socket, const ReceivedRequest &) {
+            if (kind == QLatin1String("drip"))
+                dripAnswer(socket, "OK");
+        };
+        auto dialog = makeDialog(site.host());
+        write(dialog.get(), QStringLiteral("hello"));
+        clickSend(dialog.get());
+        QTRY_COMPARE_WITH_TIMEOUT(site.requests.size(), 1, 30000);
+        QVERIFY(dialog->isSending());
+        QVERIFY(!dialog->isEnabled());
+        QVERIFY(dialog->close());
+        QVERIFY(!dialog->isSending());
+        QVERIFY(!QApplication::overrideCursor());
+        QTRY_COMPARE_WITH_TIMEOUT(site.closedConnections, 1, 30000);
+        QCOMPARE(site.connections, 1); // no plain retry
+        QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    // A site that drips its answer is given three seconds for the whole
+    // of it, not per byte.
+    void drippingSiteFailsAtTheDeadline()
+    {
+        TestSite site; // plain: the secure try fails at once
+        site.responder = [](QTcpSocket *socket, const ReceivedRequest &) {
+            dripAnswer(socket, "OK");
+        };
+        auto dialog = makeDialog(site.host());
+        write(dialog.get(), QStringLiteral("hello"));
+        clickSend(dialog.get());
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.messages.size(), 1, 60000);
+        QCOMPARE(captions(), QStringList{QStringLiteral("Failure")});
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->isEnabled());
+        // The plain try dripped on until its deadline cut it.
+        QCOMPARE(site.requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(site.closedConnections, site.connections, 30000);
     }
 
     void escapeCloses_data()

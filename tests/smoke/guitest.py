@@ -12,6 +12,8 @@ import time
 import pyatspi
 
 TITLE = "KELDARO - Tessaloom"
+# The update check's store below the configuration folder.
+UPDATE_STORE = os.path.join("KELDARO", "3319140B8BF1E12F9C7E2F43D4FB3A23.ini")
 
 
 def fail(message):
@@ -118,7 +120,7 @@ def start_x_server():
 
 
 @contextlib.contextmanager
-def running_program(program, folder, with_tool=False):
+def running_program(program, folder, with_tool=False, update_check=False):
     """Copies the program into folder/app (with its G'MIC link when asked),
     starts it with folder as home and yields (process, application, window).
     The process is killed on the way out if it is still running."""
@@ -130,16 +132,24 @@ def running_program(program, folder, with_tool=False):
         os.makedirs(os.path.join(exe_folder, "gmic"))
         tool = os.path.realpath(os.path.join(os.path.dirname(program), "gmic", "gmic"))
         os.symlink(tool, os.path.join(exe_folder, "gmic", "gmic"))
-    with started_program(exe, folder) as running:
+    with started_program(exe, folder, update_check=update_check) as running:
         yield running
 
 
 @contextlib.contextmanager
-def started_program(exe, home, arguments=(), config_folder=None):
+def started_program(exe, home, arguments=(), config_folder=None, update_check=False):
     """Starts exe with the arguments, home as its home and working folder, and
     config_folder (when given) as XDG_CONFIG_HOME; yields (process,
     application, window) once the main window is on the accessibility bus.
-    The process is killed on the way out if it is still running."""
+    Unless update_check is set, the update store says "no check", so the
+    program asks no site at all. The process is killed on the way out if it
+    is still running."""
+    if not update_check:
+        store = os.path.join(config_folder or os.path.join(home, ".config"), UPDATE_STORE)
+        if not os.path.exists(store):
+            os.makedirs(os.path.dirname(store), exist_ok=True)
+            with open(store, "wb") as out:
+                out.write(b"\xef\xbb\xbf[Settings]\r\nShowUpdate=0\r\n")
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                HOME=home)
     env.pop("XAUTHORITY", None)

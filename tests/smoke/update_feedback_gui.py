@@ -3,12 +3,14 @@
 on 127.0.0.1: the update check finds a newer version and the notice opens;
 "Update Notifications" switches the check off in the store; the feedback
 window delivers a message. Then, with a site that never answers, Exit ends
-the program at once while the check waits.
+the program at once while the check waits, and SIGTERM does so while a
+feedback post waits.
 
     dbus-run-session -- python3 update_feedback_gui.py PROGRAM [SHOTS_FOLDER]
 """
 import http.server
 import os
+import signal
 import socket
 import threading
 import time
@@ -16,10 +18,10 @@ import urllib.parse
 
 import pyatspi
 
-from guitest import (click, exit_program, fail, main, named, press, running_program,
-                     screenshot, wait_for, walk)
+from guitest import (UPDATE_STORE, click, exit_program, fail, main, named, press,
+                     running_program, screenshot, wait_for, walk)
 
-STORE = os.path.join(".config", "KELDARO", "3319140B8BF1E12F9C7E2F43D4FB3A23.ini")
+STORE = os.path.join(".config", UPDATE_STORE)
 REPLY = ("<version>9.9</version>\r\n<url>https://keldaro.example/download/</url>\r\n"
          "<notes>-</notes>\r\n<result>1</result>\r\n")
 
@@ -33,8 +35,8 @@ class Site(http.server.ThreadingHTTPServer):
         self.silent = False
         self.release = threading.Event()
 
-    def host(self):
-        return "127.0.0.1:%d" % self.server_address[1]
+    def port(self):
+        return self.server_address[1]
 
     def posted(self, path):
         return [fields for p, fields in self.posts if p == path]
@@ -106,13 +108,18 @@ def check_update(site, app, folder, shots):
     press(named(notice, "Close", pyatspi.ROLE_PUSH_BUTTON))
 
 
-def send_feedback(site, app, frame, shots):
+def open_feedback(app, frame, text):
     click(named(frame, "Feedback", pyatspi.ROLE_PUSH_BUTTON))
     dialog = wait_for("the feedback window",
                       lambda: named(app, "Tessaloom feedback", pyatspi.ROLE_DIALOG))
     message = next(n for n in walk(dialog) if n.name == "What did you like or dislike?"
                    and n.getRole() == pyatspi.ROLE_TEXT)
-    message.queryEditableText().setTextContents("Sharp pixels & no fuss = ✓")
+    message.queryEditableText().setTextContents(text)
+    return dialog
+
+
+def send_feedback(site, app, frame, shots):
+    dialog = open_feedback(app, frame, "Sharp pixels & no fuss = ✓")
     like = next(n for n in walk(dialog) if n.name == "I like it!"
                 and n.getRole() != pyatspi.ROLE_LABEL)
     press(like)
@@ -133,9 +140,10 @@ def send_feedback(site, app, frame, shots):
 def run(program, folder, shots):
     site = Site()
     threading.Thread(target=site.serve_forever, daemon=True).start()
-    os.environ["TESSALOOM_TEST_SITE_HOST"] = site.host()
+    os.environ["TESSALOOM_TEST_SITE_PORT"] = str(site.port())
     try:
-        with running_program(program, os.path.join(folder, "first")) as (proc, app, frame):
+        with running_program(program, os.path.join(folder, "first"),
+                             update_check=True) as (proc, app, frame):
             check_update(site, app, os.path.join(folder, "first"), shots)
             send_feedback(site, app, frame, shots)
             exit_program(proc, app)
@@ -143,7 +151,8 @@ def run(program, folder, shots):
         # A site that takes the request and never answers: Exit must not wait.
         site.silent = True
         site.posts.clear()
-        with running_program(program, os.path.join(folder, "second")) as (proc, app, frame):
+        with running_program(program, os.path.join(folder, "second"),
+                             update_check=True) as (proc, app, frame):
             wait_for("the update check", lambda: site.posted("/php/check2.php"))
             time.sleep(0.5)
             started = time.monotonic()
@@ -153,6 +162,21 @@ def run(program, folder, shots):
             if status != 0 or elapsed > 3:
                 fail("Exit during the check: status %d after %.1f s" % (status, elapsed))
             print("Exit while the check waited: status 0 after %.2f s" % elapsed)
+
+        # The same site and a feedback post under way: SIGTERM ends the
+        # program at once, without waiting on the post.
+        site.posts.clear()
+        with running_program(program, os.path.join(folder, "third")) as (proc, app, frame):
+            dialog = open_feedback(app, frame, "Still there?")
+            click(named(dialog, "Send", pyatspi.ROLE_PUSH_BUTTON))
+            wait_for("the feedback post", lambda: site.posted("/php/feedback.php"))
+            started = time.monotonic()
+            proc.send_signal(signal.SIGTERM)
+            status = proc.wait(timeout=30)
+            elapsed = time.monotonic() - started
+            if status != 0 or elapsed > 3:
+                fail("SIGTERM during a feedback post: status %d after %.1f s" % (status, elapsed))
+            print("SIGTERM while the feedback waited: status 0 after %.2f s" % elapsed)
     finally:
         site.release.set()
         site.shutdown()

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 
+#include <QPointer>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslServer>
@@ -9,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cctype>
 
@@ -151,6 +154,7 @@ void TestSite::accept(QTcpSocket *socket)
     ++connections;
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { ++closedConnections; });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (socket->bytesAvailable() > 0)
         readFrom(socket);
@@ -194,6 +198,10 @@ void TestSite::readFrom(QTcpSocket *socket)
         onRequest(request);
     if (!m_answering)
         return;
+    if (responder) {
+        responder(socket, request);
+        return;
+    }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\n";
     if (!m_contentType.isEmpty())
         answer += "Content-Type: " + m_contentType + "\r\n";
@@ -203,12 +211,28 @@ void TestSite::readFrom(QTcpSocket *socket)
     socket->disconnectFromHost();
 }
 
-web::PostFunction trustingPost(const TestCertificates &certificates)
+void dripAnswer(QTcpSocket *socket, const QByteArray &first)
 {
-    const web::PostTrust trust{{certificates.authority()}};
-    return [trust](const QString &url, const web::FormFields &fields, int timeoutMs) {
-        return web::postForm(url, fields, timeoutMs, trust);
-    };
+    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n" + first);
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("."); });
+    timer->start(20);
+}
+
+QList<web::PostResult> waitForTries(web::SiteCall *call, int timeoutMs)
+{
+    QList<web::PostResult> tries;
+    bool reported = false;
+    const QPointer<web::SiteCall> watched(call);
+    const QMetaObject::Connection connection =
+        QObject::connect(call, &web::SiteCall::finished, call, [&] {
+            tries = call->tries();
+            reported = true;
+        });
+    if (!QTest::qWaitFor([&] { return reported || !watched; }, timeoutMs))
+        qWarning("the call did not report in time");
+    QObject::disconnect(connection);
+    return tries;
 }
 
 quint16 closedPort()

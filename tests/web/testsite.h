@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/postform.h"
+#include "web/siteclient.h"
 
 #include <QByteArray>
 #include <QList>
@@ -75,8 +75,13 @@ public:
 
     QList<ReceivedRequest> requests;
     int connections = 0;
+    // Connections closed by the client or by the server.
+    int closedConnections = 0;
     // Called with each complete request before the answer goes out.
     std::function<void(const ReceivedRequest &)> onRequest;
+    // When set, writes the answer in place of the reply set above: for
+    // answers that drip, stall, redirect or never end.
+    std::function<void(QTcpSocket *, const ReceivedRequest &)> responder;
 
 private:
     void accept(QTcpSocket *socket);
@@ -89,8 +94,13 @@ private:
     bool m_answering = true;
 };
 
-// postForm trusting the test authority as well.
-web::PostFunction trustingPost(const TestCertificates &certificates);
+// Starts an answer that never ends in time: a 200 header promising a
+// body within the client's bound, `first`, then one byte every 20 ms.
+void dripAnswer(QTcpSocket *socket, const QByteArray &first);
+
+// Waits for the call's report and gives its tries; none when it never
+// reported.
+QList<web::PostResult> waitForTries(web::SiteCall *call, int timeoutMs = 60000);
 
 // Fields as "name=value" lines, for comparing with readable failures.
 QStringList fieldLines(const web::FormFields &fields);

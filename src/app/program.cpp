@@ -1,0 +1,61 @@
+#include "program.h"
+
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "identity/identity.h"
+#include "pipeline/privatefolder.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/namedmutex.h"
+#include "platform/quitsignals.h"
+#include "platform/shell.h"
+#include "web/siteclient.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+namespace app {
+
+int runProgram(int &argc, char **argv, const ProgramSetup &setup)
+{
+    const platform::NamedMutex instanceMarker(QStringLiteral("KELDARO_Tessaloom"));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaloom"));
+    // The name of the installed desktop entry, which gives the window its icon
+    // and its place in the desktop's lists.
+    QApplication::setDesktopFileName(setup.desktopFileName);
+
+    // A JPEG cut short is marked in the list; the decoder's own word on it
+    // would only reach a terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg.warning=false"));
+    // Folders that runs killed outright left behind, whose owners are gone.
+    pipeline::PrivateFolder::removeLeftovers();
+    // Asked to end by the desktop or a terminal: end as "Exit" does.
+    platform::QuitSignals quitSignals;
+
+    platform::QtDialogs dialogs;
+    platform::DesktopShell shell;
+    // Declared before the window, so it outlives it; its end stops any call
+    // still under way.
+    web::SiteClient site;
+    AppEnvironment environment{platform::applicationFolder(), QApplication::applicationFilePath(),
+                               dialogs, shell};
+    environment.identity = identity::readIdentity(environment.executablePath);
+    environment.siteHost = setup.siteHost;
+    environment.site = &site;
+    environment.checkForUpdates = true;
+
+    MainWindow form(environment);
+    QObject::connect(&form, &MainWindow::terminateRequested, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &form,
+                     &MainWindow::close);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &application,
+                     &QApplication::quit, Qt::QueuedConnection);
+    form.show();
+    // Files given on the command line, or by "Open with" in a file manager.
+    form.addPaths(commandLinePaths(QApplication::arguments()));
+    return QApplication::exec();
+}
+
+} // namespace app
