@@ -356,7 +356,8 @@ private Q_SLOTS:
         QTest::newRow("Properties") << "actionProperties"
                                     << "/p/B.png"
                                     << "showProperties /p/B.png";
-        const QString help = web::helpPageAddress(QStringLiteral("Tessaloom")).toString();
+        const QString help =
+            web::helpPageAddress(QStringLiteral("Tessaloom"), QString()).toString();
         QTest::newRow("Online Help") << "actionOnlineHelp" << help << "openUrl " + help;
     }
 
