@@ -59,6 +59,11 @@ private Q_SLOTS:
         QVERIFY(available.contains(form.menuBar()->mapToGlobal(QPoint(0, 0))));
         const int frameHeight = frame.height() - form.height();
         QCOMPARE(form.height(), std::max(form.minimumHeight(), available.height() - frameHeight));
+        // The whole window, status bar included.
+        QVERIFY2(
+            available.contains(frame),
+            qPrintable(
+                QStringLiteral("%1 high, %2 free").arg(frame.height()).arg(available.height())));
         QCOMPARE(form.width(), 478);
         QCOMPARE(frame.center().x(), available.center().x());
     }
