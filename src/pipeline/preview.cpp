@@ -163,11 +163,8 @@ void Preview::advance()
         return;
     }
     m_busy = true;
-    if (m_pending.image != m_copy.source || !m_copy.error.isEmpty() ||
-        (m_pending.area != m_copyArea &&
-         previewSize(m_copy.original, m_pending.area) != m_copy.size)) {
+    if (!hasCopyFor(m_pending.image, m_pending.area)) {
         dropCopy();
-        m_copyArea = m_pending.area;
         const QString file =
             uniqueFileName(m_pending.tempFolder + QStringLiteral("/preview-source.png"));
         m_copying.setFuture(

@@ -99,7 +99,6 @@ private:
     Conversion m_conversion;
     QFutureWatcher<ReducedCopy> m_copying;
     ReducedCopy m_copy;
-    QSize m_copyArea; // what the copy being made or kept was asked for
     PreviewRequest m_pending;
     PreviewRequest m_running;
     QElapsedTimer m_runClock;
