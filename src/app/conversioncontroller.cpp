@@ -211,6 +211,9 @@ void ConversionController::startBatch(int parallel)
 
     m_views.list.clearMarks();
     m_views.panel.setConverting(true);
+    // The batch's texts take the status bar: a preview asked for before
+    // does not clear them when it comes.
+    m_announced = false;
     ++m_serial;
     m_started = 0;
     m_done = 0;

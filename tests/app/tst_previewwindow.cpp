@@ -264,6 +264,23 @@ private Q_SLOTS:
         QCOMPARE(pane().source(), b);
     }
 
+    // A preview asked for just before a batch ends after it: the batch's last
+    // word stays in the status bar.
+    void theBatchKeepsTheStatusBar()
+    {
+        const QString a = picture(QStringLiteral("a.png"), {64, 48});
+        add({a});
+        ui().destinationEdit->setText(path(QStringLiteral("out")));
+        clickRow(0);
+        QCOMPARE(status(), QStringLiteral("Generating Preview Image..."));
+        ui().convertButton->click();
+        ui().convertButton->click(); // "Stop" before the first image starts
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+        QCOMPARE(status(), QStringLiteral("Stopped"));
+        QTRY_VERIFY_WITH_TIMEOUT(pane().source() == a && !pane().image().isNull(), ToolWait);
+        QCOMPARE(status(), QStringLiteral("Stopped"));
+    }
+
     // Pictures of 1 bit a pixel preview in their colours.
     void palettePicturesKeepTheirColours()
     {
