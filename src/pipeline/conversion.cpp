@@ -67,6 +67,51 @@ QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format)
     return bytes;
 }
 
+namespace {
+
+// The tool's own formats a job can ask for: PNG, and for a preview of an
+// opaque picture the PPM that is written in a fraction of the time.
+bool asksForPpm(const QString &output)
+{
+    return output.endsWith(QStringLiteral(".ppm"), Qt::CaseInsensitive);
+}
+
+// True when the file is a binary PPM holding every pixel its header counts.
+bool isWholePpm(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // "P6", then width, height and largest value, each after blanks; one
+    // blank ends the header.
+    const QByteArray head = file.read(64);
+    if (!head.startsWith("P6"))
+        return false;
+    qsizetype at = 2;
+    qint64 numbers[3] = {};
+    for (qint64 &number : numbers) {
+        const qsizetype begin = at;
+        while (at < head.size() && QByteArrayView(" \t\r\n").contains(head[at]))
+            ++at;
+        const qsizetype digits = at;
+        while (at < head.size() && head[at] >= '0' && head[at] <= '9' && at - digits < 9)
+            number = number * 10 + (head[at++] - '0');
+        if (at == begin || at == digits || at >= head.size())
+            return false;
+    }
+    if (numbers[2] <= 0 || numbers[2] > 65535)
+        return false;
+    const qint64 sampleBytes = numbers[2] > 255 ? 2 : 1;
+    return file.size() == at + 1 + numbers[0] * numbers[1] * 3 * sampleBytes;
+}
+
+} // namespace
+
+bool isWholeResult(const QString &path)
+{
+    return asksForPpm(path) ? isWholePpm(path) : isWholePng(path);
+}
+
 bool isWholePng(const QString &path)
 {
     static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
@@ -83,7 +128,8 @@ PreparedRun prepareRun(const ConversionJob &job)
 {
     PreparedRun run;
     // A result left from an earlier run must not be taken for this one's.
-    run.result = job.tempFolder + QStringLiteral("/kelpixel") + job.tag + QStringLiteral(".png");
+    run.result = job.tempFolder + QStringLiteral("/kelpixel") + job.tag +
+                 (asksForPpm(job.output) ? QStringLiteral(".ppm") : QStringLiteral(".png"));
     if (QFileInfo::exists(run.result))
         QFile::remove(run.result);
     run.result = uniqueFileName(run.result);
@@ -110,7 +156,7 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
                              const QString &toolMessage)
 {
     ConversionResult outcome;
-    if (!QFileInfo::exists(run.result) || !toolSucceeded || !isWholePng(run.result)) {
+    if (!QFileInfo::exists(run.result) || !toolSucceeded || !isWholeResult(run.result)) {
         // Half a file from a tool that failed is no picture.
         outcome.failure =
             toolSucceeded || toolMessage.isEmpty() ? QStringLiteral("no result") : toolMessage;

@@ -58,7 +58,8 @@ QString toolProgram(const QString &toolFolder);
 PreparedRun prepareRun(const ConversionJob &job);
 
 // Judges a finished run and stores its result at the job's output path: as
-// the tool wrote it for ".png", re-encoded for ".jpg", ".jpeg" and ".bmp".
+// the tool wrote it for ".png" (and ".ppm", which only previews ask for),
+// re-encoded for ".jpg", ".jpeg" and ".bmp".
 // A run counts only when the tool ended with status 0 and left a whole
 // file; `toolMessage` (see CapturedRun::failureReason()) is the reason
 // given when it failed. Never replaces anything: when the output name was taken
@@ -78,6 +79,9 @@ QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format);
 // True when the file is a PNG whose closing chunk is present: a tool that
 // died while writing leaves a file without one.
 bool isWholePng(const QString &path);
+// The same for a result of either of the tool's formats a job can ask for
+// (by its name): a PNG, or a binary PPM of the length its header gives.
+bool isWholeResult(const QString &path);
 
 // One image through the tool, beside the event loop: the preparation and
 // the storing run on a worker thread, the tool as a child process. The log

@@ -6,6 +6,7 @@
 #include "imagelist/imagefiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtConcurrent>
@@ -21,6 +22,21 @@ namespace {
 // step's time counts as usual.
 constexpr qint64 PatienceWithAStep = 1000;
 
+// 8 bits a channel or fewer, and no transparency.
+bool isOpaque8Bit(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_Grayscale8:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QSize previewSize(QSize original, QSize area)
@@ -31,7 +47,7 @@ QSize previewSize(QSize original, QSize area)
     return original.scaled(area, Qt::KeepAspectRatio).expandedTo({1, 1});
 }
 
-ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &file)
+ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &folder)
 {
     ReducedCopy copy;
     copy.source = source;
@@ -46,8 +62,12 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
     if (turned)
         copy.original.transpose();
     copy.size = previewSize(copy.original, area);
-    if (copy.size == copy.original)
-        return copy; // the picture is previewed at its own size
+    if (copy.size == copy.original) {
+        // The picture is previewed at its own size; the header tells
+        // whether it is opaque.
+        copy.opaque = isOpaque8Bit(reader.imageFormat());
+        return copy;
+    }
     // Only the JPEG reader decodes straight to a smaller size faithfully
     // (and much faster); others, the PNG reader among them, give noise for
     // pictures of 1, 2 or 4 bits a pixel. They decode whole, then shrink.
@@ -67,8 +87,14 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fi
                 image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         image = image.scaled(copy.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    QImageWriter writer(file, "png");
-    writer.setCompression(1); // read once by the tool, then removed
+    // Read by the tool at every step of the slider: a PPM is read at once,
+    // a PNG (for transparency) is written fast.
+    copy.opaque = !image.hasAlphaChannel();
+    const QString file =
+        uniqueFileName(folder + QStringLiteral("/preview-source.") +
+                       (copy.opaque ? QStringLiteral("ppm") : QStringLiteral("png")));
+    QImageWriter writer(file, copy.opaque ? "ppm" : "png");
+    writer.setCompression(1);
     if (!writer.write(image)) {
         copy.error = writer.errorString();
         return copy;
@@ -165,10 +191,8 @@ void Preview::advance()
     m_busy = true;
     if (!hasCopyFor(m_pending.image, m_pending.area)) {
         dropCopy();
-        const QString file =
-            uniqueFileName(m_pending.tempFolder + QStringLiteral("/preview-source.png"));
-        m_copying.setFuture(
-            QtConcurrent::run(makeReducedCopy, m_pending.image, m_pending.area, file));
+        m_copying.setFuture(QtConcurrent::run(makeReducedCopy, m_pending.image, m_pending.area,
+                                              m_pending.tempFolder));
         return;
     }
     m_hasPending = false;
@@ -176,7 +200,12 @@ void Preview::advance()
     useWorkerOf(m_running.toolFolder);
     ConversionJob job;
     job.input = m_copy.file.isEmpty() ? m_copy.source : m_copy.file;
-    m_output = uniqueFileName(m_running.tempFolder + QStringLiteral("/preview.png"));
+    // G'MIC spends most of a Simple step writing a PNG; a PPM holds the same
+    // pixels and is written in a fraction of the time. Quadtree's result
+    // has transparency, and a transparent picture keeps it.
+    const bool plain = m_running.effect == Effect::Simple && m_copy.opaque;
+    m_output = uniqueFileName(m_running.tempFolder + QStringLiteral("/preview.") +
+                              (plain ? QStringLiteral("ppm") : QStringLiteral("png")));
     job.output = m_output;
     job.effect = m_running.effect;
     job.scale = m_running.scale;
@@ -214,7 +243,7 @@ void Preview::conversionFinished(const ConversionResult &result)
     if (result.stored)
         m_lastRunTime = m_runClock.elapsed();
     if (result.stored) {
-        QImageReader reader(m_output, "png");
+        QImageReader reader(m_output, QFileInfo(m_output).suffix().toLatin1());
         const QImage picture = reader.read();
         QFile::remove(m_output);
         // A picture of one that is no longer asked for is not shown.

@@ -38,6 +38,9 @@ struct ReducedCopy
     QSize original; // the picture's size as shown, upright
     QSize size;     // the copy's size; the original's when there is no copy
     double factor = 1.0;
+    // Of 8 bits a channel without transparency: the effect's result then
+    // needs no PNG (see Preview).
+    bool opaque = false;
     QString error;
 };
 
@@ -46,9 +49,10 @@ struct ReducedCopy
 QSize previewSize(QSize original, QSize area);
 
 // Decodes the picture at `source` scaled to fit `area` with its
-// proportions kept and writes it as PNG to `file`. A picture that already
+// proportions kept and writes it to a new file in `folder`: a PPM when it is
+// opaque (the tool reads it at once), else a PNG. A picture that already
 // fits is not copied.
-ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &file);
+ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &folder);
 
 // Computes previews beside the event loop. Requests that come while one is
 // computed replace each other, none waits in a queue: the latest follows.

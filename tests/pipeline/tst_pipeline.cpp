@@ -478,30 +478,54 @@ private Q_SLOTS:
 
     void aRunCountsOnlyWhenWholeAndSuccessful_data()
     {
-        QTest::addColumn<QByteArray>("writes"); // "half" or "whole" a PNG, or "none"
+        QTest::addColumn<QByteArray>("format"); // what the job asks for: "png", or "ppm"
+        QTest::addColumn<QByteArray>("writes"); // "half" or "whole" a file, or "none"
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("half a file, status 1") << QByteArray("half") << 1 << false << "giving up";
-        QTest::newRow("a whole file, status 1") << QByteArray("whole") << 1 << false << "giving up";
-        QTest::newRow("half a file, status 0") << QByteArray("half") << 0 << false << "no result";
-        QTest::newRow("nothing, status 0") << QByteArray("none") << 0 << false << "no result";
-        QTest::newRow("a whole file, status 0") << QByteArray("whole") << 0 << true << "";
+        for (const QByteArray format : {"png", "ppm"}) {
+            const auto row = [&format](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", format.constData(), name) << format;
+            };
+            row("half a file, status 1") << QByteArray("half") << 1 << false << "giving up";
+            row("a whole file, status 1") << QByteArray("whole") << 1 << false << "giving up";
+            row("half a file, status 0") << QByteArray("half") << 0 << false << "no result";
+            row("nothing, status 0") << QByteArray("none") << 0 << false << "no result";
+            row("a whole file, status 0") << QByteArray("whole") << 0 << true << "";
+        }
+        // A PPM whose header counts more pixels than follow, by one byte.
+        const QByteArray ppm = "P6\n2 2\n255\n" + QByteArray(11, '\x7f');
+        QTest::newRow("ppm, one byte short, status 0")
+            << QByteArray("ppm") << ppm << 0 << false << "no result";
+        QTest::newRow("ppm, one byte over, status 0")
+            << QByteArray("ppm") << ppm + "\0\0" << 0 << false << "no result";
+        QTest::newRow("ppm, whole by hand, status 0")
+            << QByteArray("ppm") << ppm + '\0' << 0 << true << "";
     }
 
     void aRunCountsOnlyWhenWholeAndSuccessful()
     {
+        QFETCH(QByteArray, format);
         QFETCH(QByteArray, writes);
         QFETCH(int, status);
         QFETCH(bool, stored);
         QFETCH(QString, failure);
-        const QByteArray png = readFile(m_input);
-        const QString sample = path(QStringLiteral("sample.png"));
-        QVERIFY(writeFile(sample, writes == "half" ? png.left(png.size() / 2) : png));
+        QByteArray whole = readFile(m_input);
+        if (format == "ppm") {
+            QBuffer buffer(&whole);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(QImage(m_input).save(&buffer, "ppm"));
+        }
+        const QString sample = path(QStringLiteral("sample"));
+        QVERIFY(writeFile(sample, writes == "half"    ? whole.left(whole.size() / 2)
+                                  : writes == "whole" ? whole
+                                                      : writes));
         const QByteArray copy =
             writes == "none" ? QByteArray(":") : "cp '" + QFile::encodeName(sample) + "' \"$out\"";
-        ConversionJob stand = job(m_input, path(QStringLiteral("out/result.png")));
+        ConversionJob stand =
+            job(m_input, path(QStringLiteral("out/result.") + QString::fromLatin1(format)));
         QDir().mkpath(path(QStringLiteral("out")));
+        QFile::remove(stand.output); // of an earlier row
         stand.toolFolder = standIn(QString::fromLatin1(QTest::currentDataTag()),
                                    "for out; do :; done\n" + copy + "\necho giving up\nexit " +
                                        QByteArray::number(status) + "\n");

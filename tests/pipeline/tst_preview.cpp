@@ -67,8 +67,7 @@ private Q_SLOTS:
     {
         const QString small = m_dir.filePath(QStringLiteral("small.png"));
         QVERIFY(photoLike(60, 40).save(small));
-        const ReducedCopy copy =
-            makeReducedCopy(small, {600, 450}, m_dir.filePath(QStringLiteral("copy.png")));
+        const ReducedCopy copy = makeReducedCopy(small, {600, 450}, m_dir.path());
         QVERIFY(copy.file.isEmpty());
         QCOMPARE(copy.factor, 1.0);
     }
@@ -108,11 +107,10 @@ private Q_SLOTS:
         }
         const QString file = m_dir.filePath(QStringLiteral("palette.") + type);
         QVERIFY(picture.save(file, type.constData()));
-        const QString copyFile = m_dir.filePath(QStringLiteral("palette-copy.png"));
-        QFile::remove(copyFile);
-        const ReducedCopy copy = makeReducedCopy(file, {200, 150}, copyFile);
+        const ReducedCopy copy = makeReducedCopy(file, {200, 150}, m_tempFolder);
         QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
         const QImage reduced(copy.file);
+        QFile::remove(copy.file);
         QCOMPARE(reduced.size(), QSize(200, 150));
         QCOMPARE(copy.factor, 4.0);
         for (int y = 0; y < reduced.height(); y += 7) {
@@ -124,6 +122,36 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1,%2: #%3").arg(x).arg(y).arg(shown, 0, 16)));
             }
         }
+    }
+
+    void transparencyIsKept_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("reduced") << QSize(800, 600);
+        QTest::newRow("as it is") << QSize(80, 60);
+    }
+
+    // Left half transparent: so is the preview's.
+    void transparencyIsKept()
+    {
+        QFETCH(QSize, size);
+        QImage picture(size, QImage::Format_ARGB32);
+        picture.fill(qRgb(30, 160, 90));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width() / 2; ++x)
+                picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+        const QString file = m_dir.filePath(QStringLiteral("half.png"));
+        QVERIFY(picture.save(file));
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        QSignalSpy failed(&preview, &Preview::failed);
+        preview.request({file, Effect::Simple, 10, {200, 150}, m_toolFolder, m_tempFolder});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        const QImage shown = ready.first().first().value<QImage>();
+        QVERIFY(shown.hasAlphaChannel());
+        QCOMPARE(qAlpha(shown.pixel(2, 2)), 0);
+        QCOMPARE(shown.pixel(shown.width() - 3, 2), qRgb(30, 160, 90));
     }
 
     void looksLikeTheStoredResult_data()
@@ -181,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(preview.log().text().contains(QStringLiteral(" pixelize 300 -o ")));
         // Only the reduced copy stays, for the next request on this picture.
         QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files),
-                 QStringList{QStringLiteral("preview-source.png")});
+                 QStringList{QStringLiteral("preview-source.ppm")});
 
         // While one step is computed, the next ones replace each other: 4
         // is never computed, and the latest is what is shown last.
