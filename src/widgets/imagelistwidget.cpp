@@ -1,5 +1,7 @@
 #include "imagelistwidget.h"
 
+#include "listaccessible.h"
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -20,6 +22,7 @@ constexpr int WarningRole = Qt::UserRole + 2;
 
 ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
 {
+    ListAccessible::install();
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);

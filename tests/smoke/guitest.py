@@ -121,7 +121,8 @@ def start_x_server():
 
 @contextlib.contextmanager
 def running_program(program, folder, with_tool=False, update_check=False):
-    """Copies the program into folder/app (with its G'MIC link when asked),
+    """Copies the program into folder/app (with links to its G'MIC and
+    G'MIC worker when asked),
     starts it with folder as home and yields (process, application, window).
     The process is killed on the way out if it is still running."""
     exe_folder = os.path.join(folder, "app")
@@ -130,8 +131,10 @@ def running_program(program, folder, with_tool=False, update_check=False):
     shutil.copy2(program, exe)
     if with_tool:
         os.makedirs(os.path.join(exe_folder, "gmic"))
-        tool = os.path.realpath(os.path.join(os.path.dirname(program), "gmic", "gmic"))
-        os.symlink(tool, os.path.join(exe_folder, "gmic", "gmic"))
+        for name in ("gmic", "gmic-worker"):
+            tool = os.path.realpath(os.path.join(os.path.dirname(program), "gmic", name))
+            if os.path.exists(tool):
+                os.symlink(tool, os.path.join(exe_folder, "gmic", name))
     with started_program(exe, folder, update_check=update_check) as running:
         yield running
 
