@@ -64,7 +64,7 @@ QAccessibleInterface *ListAccessible::cellFor(const QModelIndex &index) const
 {
     if (!index.isValid())
         return nullptr;
-    const std::pair<const void *, int> key{index.internalPointer(), index.column()};
+    const CellKey key{index.internalPointer(), index.column()};
     if (const auto found = m_cells.constFind(key); found != m_cells.constEnd()) {
         auto *cell = static_cast<ListCellAccessible *>(QAccessible::accessibleInterface(*found));
         if (cell != nullptr && cell->index() == index)
@@ -89,15 +89,14 @@ QAccessibleInterface *ListAccessible::headerCell(int column) const
 
 void ListAccessible::forgetRemovedRows()
 {
-    for (auto it = m_cells.begin(); it != m_cells.end();) {
-        auto *cell = static_cast<ListCellAccessible *>(QAccessible::accessibleInterface(*it));
-        if (cell == nullptr || !cell->index().isValid()) {
-            QAccessible::deleteAccessibleInterface(*it);
-            it = m_cells.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_cells.removeIf([](const std::pair<const CellKey &, QAccessible::Id &> &entry) {
+        auto *cell =
+            static_cast<ListCellAccessible *>(QAccessible::accessibleInterface(entry.second));
+        if (cell != nullptr && cell->index().isValid())
+            return false;
+        QAccessible::deleteAccessibleInterface(entry.second);
+        return true;
+    });
 }
 
 void ListAccessible::forgetAll()

@@ -70,8 +70,9 @@ private:
     void forgetAll();
 
     // Cells by the item they show: the model's pointer for its row, which
-    // stays when the row moves.
-    mutable QHash<std::pair<const void *, int>, QAccessible::Id> m_cells;
+    // stays when the row moves, and the column.
+    using CellKey = std::pair<const void *, int>;
+    mutable QHash<CellKey, QAccessible::Id> m_cells;
     mutable QHash<int, QAccessible::Id> m_headers;
     std::unique_ptr<QObject> m_modelWatch;
 };
