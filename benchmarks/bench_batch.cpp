@@ -6,10 +6,8 @@
 //
 //   bench_batch [rounds]
 
-#include "app/mainwindow.h"
-#include "controls.h"
+#include "mainwindowfixture.h"
 #include "pipeline/toolcommand.h"
-#include "recordingseams.h"
 
 #include "benchsupport.h"
 #include "testfiles.h"

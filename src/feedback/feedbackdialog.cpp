@@ -5,7 +5,6 @@
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QRegularExpression>
 #include <QScreen>
@@ -186,11 +185,8 @@ void FeedbackDialog::send()
 
 void FeedbackDialog::setBusy(bool busy)
 {
-    // No input and the busy pointer while the site is asked.
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    // No input and the wait pointer while the site is asked.
+    m_waitCursor.setBusy(busy);
     setEnabled(!busy);
 }
 

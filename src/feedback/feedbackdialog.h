@@ -2,6 +2,7 @@
 
 #include "identity/identity.h"
 #include "web/siteclient.h"
+#include "widgets/busycursor.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -93,6 +94,7 @@ private:
     web::SiteClient &m_site;
     QString m_host;
     QPointer<web::SiteCall> m_call;
+    widgets::BusyCursor m_waitCursor{Qt::WaitCursor};
 };
 
 } // namespace feedback

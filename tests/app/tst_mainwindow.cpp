@@ -1,8 +1,8 @@
 #include "about/aboutdialog.h"
 #include "app/commandline.h"
 #include "app/mainwindow.h"
-#include "controls.h"
-#include "platform/files.h"
+#include "mainwindowfixture.h"
+#include "platform/folders.h"
 #include "platform/inistore.h"
 #include "recordingseams.h"
 #include "testfiles.h"
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>

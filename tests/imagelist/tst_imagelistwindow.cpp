@@ -1,6 +1,4 @@
-#include "app/mainwindow.h"
-#include "controls.h"
-#include "recordingseams.h"
+#include "mainwindowfixture.h"
 #include "testfiles.h"
 #include "web/siteaddress.h"
 #include "widgets/imagelistwidget.h"
@@ -18,8 +16,6 @@
 #include <QTest>
 
 #include <memory>
-
-using app::MainWindow;
 
 namespace {
 
@@ -66,28 +62,12 @@ QList<int> selectedRows(const widgets::ImageListWidget &list)
 
 } // namespace
 
-class TestImageListWindow : public QObject
+class TestImageListWindow : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingDialogs m_dialogs;
-    RecordingShell m_shell;
-    std::unique_ptr<MainWindow> m_form;
-
-    std::unique_ptr<MainWindowControls> m_ui;
-
-    MainWindowControls &ui() { return *m_ui; }
     widgets::ImageListWidget &list() { return *ui().imageList; }
 
-    QString picture(const QString &relative, QSize size = {8, 6})
-    {
-        // PNG whatever the name says: readers look at the content too.
-        const QString file = m_dir->filePath(relative);
-        if (!writePicture(file, size.width(), size.height()))
-            qFatal("cannot write %s", qPrintable(file));
-        return file;
-    }
     QString textFile(const QString &relative, const QByteArray &bytes = "text")
     {
         const QString file = m_dir->filePath(relative);
@@ -98,7 +78,6 @@ class TestImageListWindow : public QObject
     }
     // Pictures are checked beside the event loop; the busy cursor shows it.
     static void waitForAdding() { QTRY_VERIFY(!QApplication::overrideCursor()); }
-    QString status() const { return m_ui->statusText->text(); }
     void selectRows(const QList<int> &rows)
     {
         list().clearSelection();
@@ -111,21 +90,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = {};
-        m_shell = {};
-        QDir().mkpath(m_dir->filePath(QStringLiteral("app")));
-        m_form = std::make_unique<MainWindow>(
-            app::AppEnvironment{m_dir->filePath(QStringLiteral("app")),
-                                QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
-        m_ui = std::make_unique<MainWindowControls>(m_form.get());
+        setUpFolder();
+        makeWindow();
     }
 
-    void cleanup()
-    {
-        m_ui.reset();
-        m_form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void ordering_data()
     {

@@ -1,6 +1,4 @@
-#include "app/mainwindow.h"
-#include "controls.h"
-#include "recordingseams.h"
+#include "mainwindowfixture.h"
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
@@ -23,8 +21,6 @@
 
 #include <memory>
 
-using app::MainWindow;
-
 namespace {
 
 // G'MIC takes its time on a busy machine.
@@ -37,31 +33,13 @@ QStringList entries(const QString &folder)
 
 } // namespace
 
-class TestBatchWindow : public QObject
+class TestBatchWindow : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingDialogs m_dialogs;
-    RecordingShell m_shell;
-    std::unique_ptr<MainWindow> m_form;
-    QString m_appFolder;
     QString m_runs; // each run of the tool adds a line here
 
-    std::unique_ptr<MainWindowControls> m_ui;
-
-    MainWindowControls &ui() { return *m_ui; }
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
     int toolRuns() const { return int(readFile(m_runs).count('\n')); }
-    QString status() const { return m_ui->statusText->text(); }
-
-    QString picture(const QString &relative, QSize size = {48, 36})
-    {
-        const QString file = path(relative);
-        if (!writePicture(file, size.width(), size.height()))
-            qFatal("cannot write %s", qPrintable(file));
-        return file;
-    }
 
     // The tool folder holds the real G'MIC behind a script that counts runs.
     void installTool(const QByteArray &body)
@@ -112,16 +90,6 @@ class TestBatchWindow : public QObject
         }
     }
 
-    // Adds files through "Add Files" and its dialog.
-    void add(const QStringList &files)
-    {
-        const int before = ui().imageList->rowCount() + int(m_dialogs.messages.size());
-        m_dialogs.fileAnswers = {files};
-        QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
-        // Pictures are checked beside the event loop: each gives a row or a box.
-        QTRY_COMPARE(ui().imageList->rowCount() + int(m_dialogs.messages.size()),
-                     before + int(files.size()));
-    }
     // Presses "Convert" and waits until the batch is over.
     void convert()
     {
@@ -138,21 +106,10 @@ class TestBatchWindow : public QObject
     // A new window reading "Parallel" from settings.ini.
     void reopenWithParallel(int conversions)
     {
-        m_ui.reset();
-        m_form.reset();
+        closeWindow();
         QVERIFY(writeFile(m_appFolder + QStringLiteral("/settings.ini"),
                           "[Settings]\r\nParallel=" + QByteArray::number(conversions) + "\r\n"));
         openWindow();
-    }
-
-    void openWindow()
-    {
-        m_form = std::make_unique<MainWindow>(
-            app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
-        m_ui = std::make_unique<MainWindowControls>(m_form.get());
-        m_form->resize(700, 600);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
 
 private Q_SLOTS:
@@ -160,20 +117,15 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = {};
-        m_shell = {};
-        m_appFolder = path(QStringLiteral("app"));
+        setUpFolder();
         m_runs = path(QStringLiteral("runs.txt"));
-        QDir().mkpath(m_appFolder);
         installRealTool();
         openWindow();
     }
 
     void cleanup()
     {
-        m_ui.reset();
-        m_form.reset();
+        closeWindow();
         QVERIFY(!QApplication::overrideCursor());
     }
 
