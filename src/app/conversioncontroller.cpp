@@ -200,7 +200,7 @@ void ConversionController::startBatch(int parallel)
         return;
     const QString tool = pipeline::toolProgram(m_toolFolder);
     if (!QFileInfo::exists(tool))
-        return Q_EMIT errorOccurred(QStringLiteral("File not found!\r\r") + tool);
+        return Q_EMIT errorOccurred(QStringLiteral("File not found!\n\n") + tool);
     const QString destination = m_views.panel.destination();
     if (destination.isEmpty())
         return Q_EMIT errorOccurred(QStringLiteral("Unable to create directory"));

@@ -195,7 +195,7 @@ void FeedbackDialog::answered(const web::PostResult &result)
     m_call = nullptr;
     setBusy(false);
     if (isDelivered(result.text())) {
-        m_dialogs.showMessage(this, QStringLiteral("Your feedback is received.\r\rThank you!"),
+        m_dialogs.showMessage(this, QStringLiteral("Your feedback is received.\n\nThank you!"),
                               QStringLiteral("Success"), platform::MessageIcon::Information);
         Q_EMIT sendFinished();
         accept();
@@ -203,7 +203,7 @@ void FeedbackDialog::answered(const web::PostResult &result)
     }
     m_dialogs.showMessage(this,
                           QStringLiteral("Something went wrong. Your feedback could not be "
-                                         "delivered.\r\rPlease try again later."),
+                                         "delivered.\n\nPlease try again later."),
                           QStringLiteral("Failure"), platform::MessageIcon::Error);
     Q_EMIT sendFinished();
 }

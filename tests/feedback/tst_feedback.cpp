@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(captions(), QStringList{QStringLiteral("Success")});
         const platform::MessageRequest &box = m_dialogs.messages.first();
-        QCOMPARE(box.text, QStringLiteral("Your feedback is received.\r\rThank you!"));
+        QCOMPARE(box.text, QStringLiteral("Your feedback is received.\n\nThank you!"));
         QCOMPARE(box.icon, platform::MessageIcon::Information);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(!dialog->isVisible());
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(captions(), QStringList{QStringLiteral("Failure")});
         const platform::MessageRequest &box = m_dialogs.messages.first();
         QCOMPARE(box.text, QStringLiteral("Something went wrong. Your feedback could not be "
-                                          "delivered.\r\rPlease try again later."));
+                                          "delivered.\n\nPlease try again later."));
         QCOMPARE(box.icon, platform::MessageIcon::Error);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->isEnabled());

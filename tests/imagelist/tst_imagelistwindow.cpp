@@ -212,7 +212,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_dialogs.messages.size(), 1);
         const platform::MessageRequest &box = m_dialogs.messages.first();
-        QVERIFY2(box.text.startsWith(fake + QStringLiteral("\r\r")), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith(fake + QStringLiteral("\n\n")), qPrintable(box.text));
         QVERIFY(box.text.size() > fake.size() + 2);
         QCOMPARE(box.caption, QStringLiteral("ERROR"));
         QCOMPARE(box.icon, platform::MessageIcon::Error);
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(list().paths(), QStringList({inFolder, loose, inSecond, longPath}));
         // The fake and the vanished file each get their box; the rest go on.
         QCOMPARE(m_dialogs.messages.size(), 2);
-        QVERIFY(m_dialogs.messages[0].text.startsWith(fake + QStringLiteral("\r\r")));
+        QVERIFY(m_dialogs.messages[0].text.startsWith(fake + QStringLiteral("\n\n")));
         QCOMPARE(status(), QStringLiteral("4 files"));
 
         // Dropped on the list itself, files are added the same way.
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(m_shell.calls, QStringList{call});
         QCOMPARE(m_dialogs.messages.size(), 1);
         const platform::MessageRequest &box = m_dialogs.messages.first();
-        QVERIFY2(box.text.startsWith(named + QStringLiteral("\r\rThe desktop has no ")),
+        QVERIFY2(box.text.startsWith(named + QStringLiteral("\n\nThe desktop has no ")),
                  qPrintable(box.text));
         QCOMPARE(box.caption, QStringLiteral("ERROR"));
         QCOMPARE(box.icon, platform::MessageIcon::Error);
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(list().topLevelItem(0)->icon(0).cacheKey() !=
                 list().topLevelItem(1)->icon(0).cacheKey());
         QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY(m_dialogs.messages.first().text.startsWith(cutPng + QStringLiteral("\r\r")));
+        QVERIFY(m_dialogs.messages.first().text.startsWith(cutPng + QStringLiteral("\n\n")));
 
         // The mark stays when the list changes, as failure marks do not.
         selectRows({1});

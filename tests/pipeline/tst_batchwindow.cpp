@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("message"); // %1: the tool's path
         QTest::newRow("no tool") << false << "out"
-                                 << "File not found!\r\r%1";
+                                 << "File not found!\n\n%1";
         QTest::newRow("empty destination") << true << ""
                                            << "Unable to create directory";
     }

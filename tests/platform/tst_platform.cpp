@@ -59,8 +59,6 @@ private Q_SLOTS:
 
     void dialogTexts()
     {
-        QCOMPARE(platform::displayText(QStringLiteral("/a/b.png\r\rbad\r\nend")),
-                 QStringLiteral("/a/b.png\n\nbad\nend"));
         QCOMPARE(platform::nameFilters(QStringLiteral(
                      "Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")),
                  QStringList(
