@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -56,6 +59,10 @@ private Q_SLOTS:
     void init()
     {
         m_window = std::make_unique<QMainWindow>();
+        // The notice shows the program's icon, as the main window carries it.
+        QPixmap icon(16, 16);
+        icon.fill(Qt::red);
+        m_window->setWindowIcon(QIcon(icon));
         m_window->resize(400, 300);
         m_window->show();
         m_shell.calls.clear();
