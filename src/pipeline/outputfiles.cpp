@@ -166,11 +166,16 @@ PlaceResult writeNewFile(const QString &to, const QByteArray &bytes)
     return out.commit() ? PlaceResult::Placed : PlaceResult::Failed;
 }
 
-QString moveToFreeName(const QString &from, const QString &wanted)
+namespace {
+
+// Places a file with `place` under the free name uniqueFileName() gives
+// for `wanted`, and again under the next one while something takes the
+// name first.
+template <typename Place> QString placeUnderFreeName(const QString &wanted, Place place)
 {
     for (int i = 0; i < StoreTries; ++i) {
         QString candidate = uniqueFileName(wanted);
-        const PlaceResult placed = moveWithoutReplacing(from, candidate);
+        const PlaceResult placed = place(candidate);
         if (placed == PlaceResult::Placed)
             return candidate;
         if (placed == PlaceResult::Failed)
@@ -179,17 +184,18 @@ QString moveToFreeName(const QString &from, const QString &wanted)
     return {};
 }
 
+} // namespace
+
+QString moveToFreeName(const QString &from, const QString &wanted)
+{
+    return placeUnderFreeName(
+        wanted, [&from](const QString &to) { return moveWithoutReplacing(from, to); });
+}
+
 QString writeToFreeName(const QByteArray &bytes, const QString &wanted)
 {
-    for (int i = 0; i < StoreTries; ++i) {
-        QString candidate = uniqueFileName(wanted);
-        const PlaceResult placed = writeNewFile(candidate, bytes);
-        if (placed == PlaceResult::Placed)
-            return candidate;
-        if (placed == PlaceResult::Failed)
-            break;
-    }
-    return {};
+    return placeUnderFreeName(wanted,
+                              [&bytes](const QString &to) { return writeNewFile(to, bytes); });
 }
 
 void removeResultAndFrames(const QString &result)
