@@ -4,7 +4,7 @@
 //   bench_addfolder [pictures] [rounds]
 
 #include "app/mainwindow.h"
-#include "controls.h"
+#include "mainwindowfixture.h"
 #include "recordingseams.h"
 
 #include "benchsupport.h"

@@ -7,7 +7,7 @@
 
 #include "app/mainwindow.h"
 #include "benchsupport.h"
-#include "controls.h"
+#include "mainwindowfixture.h"
 #include "recordingseams.h"
 #include "testfiles.h"
 

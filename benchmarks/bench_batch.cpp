@@ -2,14 +2,13 @@
 // each, one after the other, with the same arguments: 20 HD pictures and 10
 // of 12 megapixels. The batch runs as settings.ini leaves it (several at
 // once) and with "Parallel=1" (one after the other, which shows what the
-// program adds to each run).
+// program adds to each run). While the batches run, a 50 ms timer on the
+// window's thread measures how long the window ever goes without answering.
 //
 //   bench_batch [rounds]
 
-#include "app/mainwindow.h"
-#include "controls.h"
+#include "mainwindowfixture.h"
 #include "pipeline/toolcommand.h"
-#include "recordingseams.h"
 
 #include "benchsupport.h"
 #include "testfiles.h"
@@ -22,6 +21,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +33,24 @@ namespace {
 struct Timings
 {
     std::vector<double> direct, batch, oneAtATime;
+    qint64 longestGap = 0; // between two ticks of a 50 ms timer, over every batch
 };
 
 // Presses "Convert" and waits for the batch to end; milliseconds.
-double timeBatch(app::MainWindow &form, const QString &out, qsizetype count)
+double timeBatch(app::MainWindow &form, const QString &out, qsizetype count, qint64 &longestGap)
 {
     const MainWindowControls ui(&form);
     ui.destinationEdit->setText(out);
     QElapsedTimer timer;
+    qint64 lastTick = 0;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, timer.elapsed() - lastTick);
+        lastTick = timer.elapsed();
+    });
     timer.start();
+    probe.start();
     ui.convertButton->click();
     while (ui.convertButton->text() != QStringLiteral("Convert"))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -100,9 +109,9 @@ void measure(const QString &work, int width, int height, int count, int rounds)
             timings.direct.push_back(double(timer.nsecsElapsed()) / 1e6);
         };
         const auto runBatches = [&] {
-            timings.batch.push_back(timeBatch(parallel, batchOut, count));
+            timings.batch.push_back(timeBatch(parallel, batchOut, count, timings.longestGap));
             QDir(batchOut).removeRecursively();
-            timings.oneAtATime.push_back(timeBatch(single, batchOut, count));
+            timings.oneAtATime.push_back(timeBatch(single, batchOut, count, timings.longestGap));
             QDir(batchOut).removeRecursively();
         };
         inTurns(round, runDirect, runBatches);
@@ -116,8 +125,10 @@ void measure(const QString &work, int width, int height, int count, int rounds)
     std::printf("%d JPEGs of %dx%d, Simple at scale 5, median of %d rounds, %d cores\n"
                 "  G'MIC run directly on each:  %7.0f ms\n"
                 "  Convert, several at once:    %7.0f ms   %.2f times as fast\n"
-                "  Convert, one after the other:%7.0f ms   ratio to direct %.4f\n",
-                count, width, height, rounds, QThread::idealThreadCount(), d, b, d / b, o, o / d);
+                "  Convert, one after the other:%7.0f ms   ratio to direct %.4f\n"
+                "  longest the window went without answering: %lld ms\n",
+                count, width, height, rounds, QThread::idealThreadCount(), d, b, d / b, o, o / d,
+                timings.longestGap);
     std::fflush(stdout);
 }
 

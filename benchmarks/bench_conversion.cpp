@@ -8,6 +8,7 @@
 
 #include "benchsupport.h"
 #include "testfiles.h"
+#include "waitedruns.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,7 +81,7 @@ Figures measure(const QString &input, const QString &workFolder, const QString &
         const double cpu = cpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
-        const bool stored = pipeline::convertImage(
+        const bool stored = convertImage(
             {input, output, pipeline::Effect::Simple, 5, toolFolder, tempFolder, {}}, log);
         program.push_back(double(timer.nsecsElapsed()) / 1e6);
         programCpu.push_back(cpuMilliseconds() - cpu);

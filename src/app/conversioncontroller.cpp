@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTreeWidgetItem>
 
 #include <utility>
 
@@ -28,7 +27,8 @@ pipeline::Effect chosenEffect(const widgets::SettingsPanel &panel)
 
 ConversionController::ConversionController(const Views &views, QString toolFolder, QObject *parent)
     : QObject(parent), m_views(views), m_toolFolder(std::move(toolFolder)),
-      m_batch(std::make_unique<pipeline::Batch>()), m_preview(std::make_unique<pipeline::Preview>())
+      m_batch(std::make_unique<pipeline::Batch>()),
+      m_preview(std::make_unique<pipeline::Preview>()), m_batchRows(*views.list.model())
 {
     widgets::ImageListWidget &list = m_views.list;
     // A click previews the row again; a move of the current row, by mouse or
@@ -200,7 +200,7 @@ void ConversionController::startBatch(int parallel)
         return;
     const QString tool = pipeline::toolProgram(m_toolFolder);
     if (!QFileInfo::exists(tool))
-        return Q_EMIT errorOccurred(QStringLiteral("File not found!\r\r") + tool);
+        return Q_EMIT errorOccurred(QStringLiteral("File not found!\n\n") + tool);
     const QString destination = m_views.panel.destination();
     if (destination.isEmpty())
         return Q_EMIT errorOccurred(QStringLiteral("Unable to create directory"));
@@ -214,7 +214,7 @@ void ConversionController::startBatch(int parallel)
     // The batch's texts take the status bar: a preview asked for before
     // does not clear them when it comes.
     m_announced = false;
-    ++m_serial;
+    m_batchRows.begin();
     m_started = 0;
     m_done = 0;
     Q_EMIT batchStarted();
@@ -230,26 +230,26 @@ void ConversionController::stopBatch()
 
 std::optional<pipeline::BatchImage> ConversionController::nextImage()
 {
-    // Rows are followed by what they hold, so removing or moving others
-    // skips nothing.
-    widgets::ImageListWidget &list = m_views.list;
-    const int row = list.firstRowNotTakenBy(m_serial);
+    // Rows are followed by their marks, so removing or moving others skips
+    // nothing.
+    const int row = m_batchRows.takeNext();
     if (row < 0)
         return std::nullopt;
-    list.takeRow(row, m_serial);
-    m_nextRow = list.rowIndex(row);
-    const QTreeWidgetItem *item = list.topLevelItem(row);
-    const QSize size(item->text(1).toInt(), item->text(2).toInt());
+    const widgets::ImageListWidget &list = m_views.list;
     const widgets::SettingsPanel &panel = m_views.panel;
-    return pipeline::BatchImage{list.rowPath(row),           panel.destination(), panel.format(),
-                                chosenEffect(panel),         panel.scale(),       size,
-                                !list.warning(row).isEmpty()};
+    return pipeline::BatchImage{
+        .input = list.rowPath(row),
+        .destination = panel.destination(),
+        .format = panel.format(),
+        .effect = chosenEffect(panel),
+        .scale = panel.scale(),
+        .size = list.imageSize(row),
+        .damaged = !list.warning(row).isEmpty(),
+    };
 }
 
-void ConversionController::imageStarted(int index, const QString &input)
+void ConversionController::imageStarted(int /*index*/, const QString &input)
 {
-    // The batch starts an image right after taking its row.
-    m_rows.insert(index, std::exchange(m_nextRow, QPersistentModelIndex()));
     ++m_started;
     Q_EMIT statusChanged(QStringLiteral("Processing ") + input + QStringLiteral("..."));
     reportProgress();
@@ -260,8 +260,10 @@ void ConversionController::imageFinished(int index, const pipeline::ConversionRe
     ++m_done;
     reportProgress();
     Q_EMIT logChanged(m_batch->log().text());
-    const QPersistentModelIndex row = m_rows.take(index);
-    if (!result.stored && !result.stopped && row.isValid())
+    if (result.stored || result.stopped)
+        return;
+    // The batch counts its images in the order it took their rows.
+    if (const int row = m_batchRows.rowOf(index); row >= 0)
         m_views.list.markFailed(row, result.failure);
 }
 
@@ -269,13 +271,11 @@ void ConversionController::reportProgress()
 {
     // Finished images out of those started and what the list holds for the
     // rest now.
-    Q_EMIT progressChanged(m_done, m_started + m_views.list.rowsNotTakenBy(m_serial));
+    Q_EMIT progressChanged(m_done, m_started + m_batchRows.untakenCount());
 }
 
 void ConversionController::finished(int stored, int failed, bool stopped)
 {
-    m_nextRow = QPersistentModelIndex();
-    m_rows.clear();
     m_views.panel.setConverting(false);
     Q_EMIT statusChanged(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
     Q_EMIT batchFinished(

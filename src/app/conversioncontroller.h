@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
-#include <QPersistentModelIndex>
 #include <QString>
 
+#include "batchrows.h"
 #include "pipeline/preview.h"
 
 #include <memory>
@@ -102,11 +101,9 @@ private:
     std::unique_ptr<pipeline::PrivateFolder> m_tempFolder; // made when first needed
     std::unique_ptr<pipeline::Batch> m_batch;
     std::unique_ptr<pipeline::Preview> m_preview;
-    QPersistentModelIndex m_nextRow;          // taken, its image not yet started
-    QHash<int, QPersistentModelIndex> m_rows; // the rows being converted, by image
+    BatchRows m_batchRows; // the rows the running or last batch took
     int m_started = 0;
     int m_done = 0;
-    int m_serial = 0; // marks the rows the running batch has taken
     bool m_previewEnabled = false;
     bool m_announced = false;         // the status bar waits for the preview asked for
     pipeline::PreviewRequest m_asked; // the latest request

@@ -37,7 +37,7 @@ void HelpMenu::openHelp()
         m_environment.dialogs.showMessage(
             m_window,
             page.toString() +
-                QStringLiteral("\r\rThe desktop has no web browser to open the help."),
+                QStringLiteral("\n\nThe desktop has no web browser to open the help."),
             QStringLiteral("ERROR"), platform::MessageIcon::Error);
 }
 

@@ -23,7 +23,7 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
             });
     connect(m_checker.get(), &ImageChecker::refused, this,
             [this](const QString &path, const QString &message) {
-                Q_EMIT errorOccurred(path + QStringLiteral("\r\r") + message);
+                Q_EMIT errorOccurred(path + QStringLiteral("\n\n") + message);
                 Q_EMIT listChanged();
             });
     connect(m_checker.get(), &ImageChecker::busyChanged, this,
@@ -96,7 +96,7 @@ void ImageListController::askDesktop(bool (platform::Shell::*request)(const QStr
 {
     const QString path = m_list.currentPath();
     if (!path.isEmpty() && !(m_shell.*request)(path))
-        Q_EMIT errorOccurred(path + QStringLiteral("\r\r") + lacking);
+        Q_EMIT errorOccurred(path + QStringLiteral("\n\n") + lacking);
 }
 
 } // namespace app

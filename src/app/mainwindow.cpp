@@ -6,7 +6,7 @@
 #include "imagelist/imagefiles.h"
 #include "imagelistcontroller.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/oserror.h"
 #include "platform/shell.h"
 #include "settings.h"

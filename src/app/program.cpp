@@ -5,8 +5,8 @@
 #include "identity/identity.h"
 #include "pipeline/privatefolder.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/namedmutex.h"
+#include "platform/folders.h"
+#include "platform/instancemarker.h"
 #include "platform/quitsignals.h"
 #include "platform/shell.h"
 #include "web/siteclient.h"
@@ -18,7 +18,7 @@ namespace app {
 
 int runProgram(int &argc, char **argv, const ProgramSetup &setup)
 {
-    const platform::NamedMutex instanceMarker(QStringLiteral("KELDARO_Tessaloom"));
+    const platform::InstanceMarker instanceMarker(QStringLiteral("KELDARO_Tessaloom"));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaloom"));
     // The name of the installed desktop entry, which gives the window its icon

@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/oserror.h"
 
 #include <QDir>

@@ -5,7 +5,6 @@
 #include "platform/dialogs.h"
 #include "platform/shell.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QRegularExpression>
 #include <QScreen>
@@ -186,11 +185,8 @@ void FeedbackDialog::send()
 
 void FeedbackDialog::setBusy(bool busy)
 {
-    // No input and the busy pointer while the site is asked.
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    // No input and the wait pointer while the site is asked.
+    m_waitCursor.setBusy(busy);
     setEnabled(!busy);
 }
 
@@ -199,7 +195,7 @@ void FeedbackDialog::answered(const web::PostResult &result)
     m_call = nullptr;
     setBusy(false);
     if (isDelivered(result.text())) {
-        m_dialogs.showMessage(this, QStringLiteral("Your feedback is received.\r\rThank you!"),
+        m_dialogs.showMessage(this, QStringLiteral("Your feedback is received.\n\nThank you!"),
                               QStringLiteral("Success"), platform::MessageIcon::Information);
         Q_EMIT sendFinished();
         accept();
@@ -207,7 +203,7 @@ void FeedbackDialog::answered(const web::PostResult &result)
     }
     m_dialogs.showMessage(this,
                           QStringLiteral("Something went wrong. Your feedback could not be "
-                                         "delivered.\r\rPlease try again later."),
+                                         "delivered.\n\nPlease try again later."),
                           QStringLiteral("Failure"), platform::MessageIcon::Error);
     Q_EMIT sendFinished();
 }

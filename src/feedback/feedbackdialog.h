@@ -2,6 +2,7 @@
 
 #include "identity/identity.h"
 #include "web/siteclient.h"
+#include "widgets/busycursor.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -41,7 +42,9 @@ QString limitedMessage(const QString &text);
 
 // Whether the whole address matches the site's e-mail pattern.
 bool isValidEmail(const QString &address);
-// The choice's line ("I like it!" or "I dislike it!" and CR) before the message.
+// The "feedback" field as the site reads it: the choice's line ("I like
+// it!" or "I dislike it!") ended by a carriage return, the site's line
+// break, before the message.
 QString feedbackText(Choice choice, const QString &message);
 // The form sent to the site; "email" only with an address.
 web::FormFields feedbackFields(const QString &title, const QString &version,
@@ -93,6 +96,7 @@ private:
     web::SiteClient &m_site;
     QString m_host;
     QPointer<web::SiteCall> m_call;
+    widgets::BusyCursor m_waitCursor{Qt::WaitCursor};
 };
 
 } // namespace feedback

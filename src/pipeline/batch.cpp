@@ -1,6 +1,6 @@
 #include "batch.h"
 
-#include "files.h"
+#include "outputfiles.h"
 
 #include <QDir>
 #include <QThread>
@@ -12,9 +12,7 @@ namespace pipeline {
 
 QString batchOutputPath(const QString &destination, const QString &input, const QString &format)
 {
-    const QString name = input.mid(input.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
+    const QString base = splitExtension(input.mid(input.lastIndexOf(QLatin1Char('/')) + 1)).stem;
     QString folder = destination;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -57,22 +55,6 @@ qint64 conversionMemory(QSize size)
     constexpr qint64 BytesPerPixel = 36;
     constexpr qint64 Base = 32 * 1024 * 1024;
     return Base + qint64(std::max(size.width(), 0)) * std::max(size.height(), 0) * BytesPerPixel;
-}
-
-QString freeOutputName(const QString &wanted, const QSet<QString> &reserved)
-{
-    const qsizetype slash = wanted.lastIndexOf(QLatin1Char('/'));
-    const QString name = wanted.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = wanted.left(slash + 1) + (dot < 0 ? name : name.left(dot));
-    const QString extension = dot < 0 ? QString() : name.mid(dot);
-    QString candidate = wanted;
-    for (qint64 counter = 2;; ++counter) {
-        if (!reserved.contains(candidate) && uniqueFileName(candidate) == candidate)
-            return candidate;
-        candidate =
-            stem + QStringLiteral(" (") + QString::number(counter) + QLatin1Char(')') + extension;
-    }
 }
 
 Batch::Batch(QObject *parent) : QObject(parent) {}
@@ -175,7 +157,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
     ConversionJob job;
     job.input = image.input;
     job.output =
-        freeOutputName(batchOutputPath(destination, image.input, image.format), m_reserved);
+        uniqueFileName(batchOutputPath(destination, image.input, image.format), m_reserved);
     job.effect = image.effect;
     job.scale = image.scale;
     job.toolFolder = m_toolFolder;

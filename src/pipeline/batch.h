@@ -55,11 +55,6 @@ int conversionsAtOnce(int setting, int cores);
 // holds the picture several times over in 32-bit floats.
 qint64 conversionMemory(QSize size);
 
-// The first name from `wanted`, "<base> (2)<ext>", "<base> (3)<ext>", ...
-// that uniqueFileName() finds free and that is not in `reserved`: the
-// outputs of conversions still running.
-QString freeOutputName(const QString &wanted, const QSet<QString> &reserved);
-
 // Converts images beside the event loop, several at once (see
 // setParallel()). It asks for each next image only when that image's turn
 // comes, so what the user changes meanwhile (the list, the destination, the

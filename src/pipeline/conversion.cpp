@@ -1,13 +1,12 @@
 #include "conversion.h"
 
-#include "files.h"
+#include "outputfiles.h"
 #include "toolinput.h"
 #include "toolworker.h"
 
 #include "imagelist/imagefiles.h"
 
 #include <QBuffer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -199,13 +198,13 @@ Conversion::Conversion(QObject *parent) : QObject(parent), m_run(m_log)
         m_prepared = m_preparing.result();
         if (m_stopping) {
             discardRun(m_prepared);
-            end({false, true, {}, {}});
+            end({.stopped = true});
             return;
         }
         if (!m_prepared.failure.isEmpty()) {
             discardRun(m_prepared);
             m_log.addLine(m_job.input + QStringLiteral(": ") + m_prepared.failure);
-            end({false, false, m_prepared.failure, {}});
+            end({.failure = m_prepared.failure});
             return;
         }
         m_log.addLine(m_prepared.command.commandLine);
@@ -286,7 +285,7 @@ void Conversion::toolFinished(bool succeeded, const QString &message)
 {
     if (m_stopping) {
         discardRun(m_prepared);
-        end({false, true, {}, {}});
+        end({.stopped = true});
         return;
     }
     m_storing.setFuture(QtConcurrent::run(storeResult, m_job, m_prepared, succeeded, message));
@@ -297,24 +296,6 @@ void Conversion::end(const ConversionResult &result)
     m_running = false;
     m_stopping = false;
     Q_EMIT finished(result);
-}
-
-bool convertImage(const ConversionJob &job, CommandLog &log, ConversionResult *result)
-{
-    Conversion conversion;
-    ConversionResult outcome;
-    QEventLoop loop;
-    QObject::connect(&conversion, &Conversion::finished, &loop,
-                     [&](const ConversionResult &finished) {
-                         outcome = finished;
-                         loop.quit();
-                     });
-    conversion.start(job);
-    loop.exec();
-    log = conversion.log();
-    if (result)
-        *result = outcome;
-    return outcome.stored;
 }
 
 } // namespace pipeline

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capturedrunner.h"
+#include "capturedrun.h"
 #include "toolcommand.h"
 
 #include <QFutureWatcher>
@@ -35,9 +35,9 @@ struct ConversionJob
 struct ConversionResult
 {
     bool stored = false;
-    bool stopped = false; // ended by stop() before a result was stored
-    QString failure;      // why nothing was stored, as a user reads it
-    QString storedAs;     // the output path, or the next free name when it was taken
+    bool stopped = false;  // ended by stop() before a result was stored
+    QString failure = {};  // why nothing was stored, as a user reads it
+    QString storedAs = {}; // the output path, or the next free name when it was taken
 };
 
 // What one tool run works with, made before it starts.
@@ -125,10 +125,6 @@ private:
     bool m_running = false;
     bool m_stopping = false;
 };
-
-// One conversion waited for in a local event loop. True when the output was
-// stored; `result` gets the details when given.
-bool convertImage(const ConversionJob &job, CommandLog &log, ConversionResult *result = nullptr);
 
 } // namespace pipeline
 

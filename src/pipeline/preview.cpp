@@ -1,6 +1,6 @@
 #include "preview.h"
 
-#include "files.h"
+#include "outputfiles.h"
 #include "toolworker.h"
 
 #include "imagelist/imagefiles.h"

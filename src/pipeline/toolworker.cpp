@@ -53,7 +53,7 @@ ToolWorker::ToolWorker(const QString &toolFolder, QObject *parent)
             return;
         m_available = false;
         if (m_busy)
-            end({WorkerOutcome::Kind::Unavailable, m_process.errorString()});
+            end({.kind = WorkerOutcome::Kind::Unavailable, .message = m_process.errorString()});
     });
 }
 
@@ -91,7 +91,7 @@ void ToolWorker::run(const ToolCommand &command, CommandLog &log)
     m_decoder = QStringDecoder(QStringDecoder::System);
     m_deadline.start(m_timeLimit);
     if (!m_available)
-        return end({WorkerOutcome::Kind::Unavailable, {}});
+        return end({.kind = WorkerOutcome::Kind::Unavailable});
     if (m_process.state() == QProcess::NotRunning)
         start();
     send();
@@ -126,10 +126,7 @@ void ToolWorker::abort()
         m_busy = false;
         m_deadline.stop();
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                Q_EMIT finished({WorkerOutcome::Kind::Aborted, {}});
-            },
+            this, [this] { Q_EMIT finished({.kind = WorkerOutcome::Kind::Aborted}); },
             Qt::QueuedConnection);
         return;
     }
@@ -157,14 +154,14 @@ void ToolWorker::readReplies()
             continue; // a run given up already
         const QByteArray &outcome = words[2];
         if (m_log == nullptr || outcome == worker::Aborted) {
-            end({WorkerOutcome::Kind::Aborted, {}});
+            end({.kind = WorkerOutcome::Kind::Aborted});
         } else if (outcome == worker::Ok) {
-            end({WorkerOutcome::Kind::Succeeded, {}});
+            end({.kind = WorkerOutcome::Kind::Succeeded});
         } else {
             const qsizetype start = words[0].size() + words[1].size() + words[2].size() + 3;
             const QString message = QString::fromLocal8Bit(line.mid(start)).trimmed();
             m_log->addOutput(message + u'\n');
-            end({WorkerOutcome::Kind::Failed, message});
+            end({.kind = WorkerOutcome::Kind::Failed, .message = message});
         }
     }
 }
@@ -186,13 +183,14 @@ void ToolWorker::processEnded(int exitCode, QProcess::ExitStatus status)
         // library is missing): it will not get further next time either.
         m_available = false;
         if (m_busy)
-            end({WorkerOutcome::Kind::Unavailable, exitReason(exitCode, status)});
+            end({.kind = WorkerOutcome::Kind::Unavailable,
+                 .message = exitReason(exitCode, status)});
         return;
     }
     if (!m_busy)
         return;
     if (m_log == nullptr)
-        return end({WorkerOutcome::Kind::Aborted, {}});
+        return end({.kind = WorkerOutcome::Kind::Aborted});
     QString reason = m_killReason;
     if (reason.isEmpty()) {
         reason = exitReason(exitCode, status);
@@ -204,7 +202,7 @@ void ToolWorker::processEnded(int exitCode, QProcess::ExitStatus status)
         m_log->addOutput(reason + u'\n');
     else
         m_log->addLine(reason);
-    end({WorkerOutcome::Kind::Failed, reason});
+    end({.kind = WorkerOutcome::Kind::Failed, .message = reason});
 }
 
 void ToolWorker::kill(const QString &reason)

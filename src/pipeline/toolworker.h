@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capturedrunner.h"
+#include "capturedrun.h"
 #include "toolcommand.h"
 
 #include <QByteArray>
@@ -25,7 +25,7 @@ struct WorkerOutcome
         Unavailable // the worker cannot be started: run the command-line tool instead
     };
     Kind kind = Kind::Failed;
-    QString message;
+    QString message = {};
 };
 
 // G'MIC kept loaded in a worker process of ours ("gmic-worker" beside the

@@ -17,14 +17,6 @@ void Dialogs::showMessage(QWidget *owner, const QString &text, const QString &ca
     message({owner, text, caption, icon, {{MessageResult::Ok, {}}}});
 }
 
-QString displayText(const QString &text)
-{
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
-
 QStringList nameFilters(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -67,12 +59,6 @@ QMessageBox::StandardButton toQt(MessageResult result)
         return QMessageBox::Ok;
     case MessageResult::Cancel:
         return QMessageBox::Cancel;
-    case MessageResult::Abort:
-        return QMessageBox::Abort;
-    case MessageResult::Retry:
-        return QMessageBox::Retry;
-    case MessageResult::Ignore:
-        return QMessageBox::Ignore;
     case MessageResult::Yes:
         return QMessageBox::Yes;
     case MessageResult::No:
@@ -87,8 +73,8 @@ QMessageBox::StandardButton toQt(MessageResult result)
 
 MessageResult QtDialogs::message(const MessageRequest &request)
 {
-    QMessageBox box(toQt(request.icon), request.caption, displayText(request.text),
-                    QMessageBox::NoButton, request.owner);
+    QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    request.owner);
     QList<QPair<QAbstractButton *, MessageResult>> buttons;
     for (const MessageButton &button : request.buttons) {
         QPushButton *pushButton = box.addButton(toQt(button.result));

@@ -17,18 +17,15 @@ enum class MessageIcon
     Question
 };
 
-// The answer of a message box. The numbers are the classic modal results,
-// so Yes compares equal to 6 wherever a caller relies on that.
+// What the user chose in a message box: the button pressed, or Cancel when
+// the box was closed otherwise; None for a box without buttons.
 enum class MessageResult
 {
-    None = 0,
-    Ok = 1,
-    Cancel = 2,
-    Abort = 3,
-    Retry = 4,
-    Ignore = 5,
-    Yes = 6,
-    No = 7
+    None,
+    Ok,
+    Cancel,
+    Yes,
+    No
 };
 
 struct MessageButton
@@ -40,7 +37,7 @@ struct MessageButton
 struct MessageRequest
 {
     QWidget *owner = nullptr;
-    QString text; // carriage returns mark line breaks, as the callers write them
+    QString text; // lines end in "\n"
     QString caption;
     MessageIcon icon = MessageIcon::None;
     QList<MessageButton> buttons;
@@ -86,9 +83,6 @@ public:
     QStringList openFiles(const FileDialogRequest &request) override;
     QStringList chooseFolders(const FolderDialogRequest &request) override;
 };
-
-// Texts keep the carriage returns of their callers; a Qt label wants "\n".
-QString displayText(const QString &text);
 
 // "Name|*.a;*.b|Other|*.*" as the name filters of a Qt file dialog.
 QStringList nameFilters(const QString &filter);

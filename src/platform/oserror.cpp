@@ -8,7 +8,7 @@ QString formatSystemError(int code, const QString &systemMessage)
 {
     if (code == 0)
         return QStringLiteral("A call to an OS function failed");
-    return QStringLiteral("System Error.  Code: %1.\r\n%2").arg(code).arg(systemMessage);
+    return QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(systemMessage);
 }
 
 QString systemErrorMessage(int code)

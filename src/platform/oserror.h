@@ -7,8 +7,7 @@
 namespace platform {
 
 // An operating-system call failed. Carries the system's error code and the
-// text the user sees, formatted as the Windows run-time library does so the
-// wording is the same on every platform.
+// text the user sees (see formatSystemError()).
 class OSError : public std::runtime_error
 {
 public:
@@ -23,7 +22,8 @@ private:
     QString m_text;
 };
 
-// "System Error.  Code: N.\r\n<message>", or the fixed text for code 0.
+// "System Error.  Code: N.", a line break and the system's message, or
+// "A call to an OS function failed" for code 0.
 QString formatSystemError(int code, const QString &systemMessage);
 
 // The C library's message for an errno value.

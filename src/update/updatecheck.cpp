@@ -25,7 +25,7 @@ public:
             return;
         m_result.failed = true;
         if (!m_result.log.isEmpty())
-            m_result.log += QStringLiteral("\r\r");
+            m_result.log += QStringLiteral("\n\n");
         m_result.log += message;
     }
     void clear()
@@ -74,7 +74,7 @@ CheckStart beginCheck(const UpdateCheckSetup &setup, UpdateStore &store)
             {QStringLiteral("local"), localeName(QLocale::system())},
         };
     } catch (const std::exception &error) {
-        log.record(QStringLiteral("Exception Error:\r") + QString::fromLocal8Bit(error.what()));
+        log.record(QStringLiteral("Exception Error:\n") + QString::fromLocal8Bit(error.what()));
     }
     return start;
 }
@@ -89,13 +89,13 @@ void finishCheck(const UpdateCheckSetup &setup, UpdateStore &store, int contactC
         if (secure.succeeded()) {
             reply = secure.text();
         } else {
-            log.record(QStringLiteral("HTTPS Response:\r") + secure.errorMessage());
+            log.record(QStringLiteral("HTTPS Response:\n") + secure.errorMessage());
             const web::PostResult plain = tries.value(1, web::PostResult::failure({}));
             if (plain.succeeded()) {
                 log.clear();
                 reply = plain.text();
             } else {
-                log.record(QStringLiteral("HTTP Response:\r") + plain.errorMessage());
+                log.record(QStringLiteral("HTTP Response:\n") + plain.errorMessage());
             }
         }
 
@@ -119,7 +119,7 @@ void finishCheck(const UpdateCheckSetup &setup, UpdateStore &store, int contactC
                                      result.showUpdate == 1 && contactCount <= NoticesPerDay;
         }
     } catch (const std::exception &error) {
-        log.record(QStringLiteral("Exception Error:\r") + QString::fromLocal8Bit(error.what()));
+        log.record(QStringLiteral("Exception Error:\n") + QString::fromLocal8Bit(error.what()));
     }
 }
 

@@ -10,7 +10,7 @@ void BusyCursor::setBusy(bool busy)
         return;
     m_busy = busy;
     if (busy)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        QApplication::setOverrideCursor(m_shape);
     else
         QApplication::restoreOverrideCursor();
 }

@@ -12,11 +12,12 @@ namespace widgets {
 
 namespace {
 
-// Which batch took the row, why its image failed, and why only part of the
-// picture can be read.
-constexpr int BatchRole = Qt::UserRole;
-constexpr int FailureRole = Qt::UserRole + 1;
-constexpr int WarningRole = Qt::UserRole + 2;
+// Why the row's image failed, why only part of the picture can be read,
+// and the picture's size.
+constexpr int FailureRole = Qt::UserRole;
+constexpr int WarningRole = Qt::UserRole + 1;
+constexpr int SizeRole = Qt::UserRole + 2;
+static_assert(SizeRole < ImageListWidget::FirstFreeRole);
 
 } // namespace
 
@@ -84,6 +85,7 @@ void ImageListWidget::addRow(const QString &path, QSize size, const QString &war
         new QTreeWidgetItem({path, QString::number(size.width()), QString::number(size.height())});
     if (!warning.isEmpty())
         item->setData(0, WarningRole, warning);
+    item->setData(0, SizeRole, size);
     showOwnLook(item);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
@@ -179,37 +181,9 @@ void ImageListWidget::removeSelectedRows()
     }
 }
 
-int ImageListWidget::firstRowNotTakenBy(int batch) const
+void ImageListWidget::markFailed(int row, const QString &reason)
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (topLevelItem(row)->data(0, BatchRole).toInt() != batch)
-            return row;
-    }
-    return -1;
-}
-
-int ImageListWidget::rowsNotTakenBy(int batch) const
-{
-    int count = 0;
-    for (int row = 0; row < rowCount(); ++row)
-        count += topLevelItem(row)->data(0, BatchRole).toInt() != batch ? 1 : 0;
-    return count;
-}
-
-void ImageListWidget::takeRow(int row, int batch)
-{
-    if (QTreeWidgetItem *item = topLevelItem(row))
-        item->setData(0, BatchRole, batch);
-}
-
-QModelIndex ImageListWidget::rowIndex(int row) const
-{
-    return indexFromItem(topLevelItem(row));
-}
-
-void ImageListWidget::markFailed(const QModelIndex &row, const QString &reason)
-{
-    QTreeWidgetItem *item = itemFromIndex(row);
+    QTreeWidgetItem *item = topLevelItem(row);
     if (!item)
         return;
     item->setData(0, FailureRole, reason);
@@ -230,6 +204,12 @@ QString ImageListWidget::warning(int row) const
 {
     const QTreeWidgetItem *item = topLevelItem(row);
     return item ? item->data(0, WarningRole).toString() : QString();
+}
+
+QSize ImageListWidget::imageSize(int row) const
+{
+    const QTreeWidgetItem *item = topLevelItem(row);
+    return item ? item->data(0, SizeRole).toSize() : QSize();
 }
 
 void ImageListWidget::clearMarks()

@@ -16,6 +16,9 @@ class ImageListWidget : public QTreeWidget
     Q_OBJECT
 
 public:
+    // Item data roles from this one on are left to the list's users.
+    static constexpr int FirstFreeRole = Qt::UserRole + 16;
+
     explicit ImageListWidget(QWidget *parent = nullptr);
 
     int rowCount() const { return topLevelItemCount(); }
@@ -26,6 +29,8 @@ public:
     // tooltip.
     void addRow(const QString &path, QSize size, const QString &warning = {});
     QString warning(int row) const;
+    // The picture's size as the row lists it.
+    QSize imageSize(int row) const;
 
     // The selected row with the lowest index; -1 when none is selected.
     int currentRow() const;
@@ -41,16 +46,9 @@ public:
     void dropCurrentRowOn(int target);
     void removeSelectedRows();
 
-    // Rows a batch has taken carry its number; rows added or untouched
-    // since do not. -1 when every row has been taken.
-    int firstRowNotTakenBy(int batch) const;
-    int rowsNotTakenBy(int batch) const;
-    void takeRow(int row, int batch);
-    QModelIndex rowIndex(int row) const;
-
     // A row whose image failed shows it, with the reason as its tooltip,
     // until the marks are cleared.
-    void markFailed(const QModelIndex &row, const QString &reason);
+    void markFailed(int row, const QString &reason);
     QString failure(int row) const;
     void clearMarks();
 

@@ -1,5 +1,6 @@
 #include "about/aboutdialog.h"
 #include "about/rainview.h"
+#include "controls.h"
 #include "recordingseams.h"
 #include "testfiles.h"
 
@@ -70,14 +71,6 @@ class TestAboutDialog : public QObject
         return dialog;
     }
 
-    template <typename T> static T *child(QWidget *dialog, const char *name)
-    {
-        T *found = dialog->findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no %s", name);
-        return found;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -97,26 +90,26 @@ private Q_SLOTS:
     {
         QPointer<AboutDialog> dialog = openDialog();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("About Tessaloom"));
-        QCOMPARE(child<QLabel>(dialog, "nameLabel")->text(), QStringLiteral("Tessaloom 1.2"));
-        auto *link = child<QLabel>(dialog, "siteLink");
+        QCOMPARE(control<QLabel>(dialog, "nameLabel")->text(), QStringLiteral("Tessaloom 1.2"));
+        auto *link = control<QLabel>(dialog, "siteLink");
         QCOMPARE(link->text(), Host);
         QCOMPARE(link->toolTip(), QStringLiteral("http://site.test/"));
         QCOMPARE(dialog->size(), QSize(446, 374));
         QVERIFY(dialog->isModal());
         QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
-        QVERIFY(!child<QLabel>(dialog, "logo")->pixmap().isNull());
-        QVERIFY(!child<QLabel>(dialog, "catPicture")->pixmap().isNull());
+        QVERIFY(!control<QLabel>(dialog, "logo")->pixmap().isNull());
+        QVERIFY(!control<QLabel>(dialog, "catPicture")->pixmap().isNull());
 
         // The rain falls from the start, on a grid over the window's outer
         // size: it reaches the right edge, and each trail is six cells.
-        auto *rain = child<RainView>(dialog, "rainView");
+        auto *rain = control<RainView>(dialog, "rainView");
         QVERIFY(rain->isRunning());
         QCOMPARE(rain->rain()->columns(), 56);
         QCOMPARE(rain->rain()->rows(), 33);
         QVERIFY(rain->rain()->columns() * LetterRain::CellWidth >= rain->width());
 
         // The picture waits centred beneath the panel.
-        auto *picture = child<QWidget>(dialog, "catPanel");
+        auto *picture = control<QWidget>(dialog, "catPanel");
         QVERIFY(!picture->isVisible());
         QCOMPARE(picture->pos(), QPoint((446 - 324) / 2, (374 - 220) / 2));
     }
@@ -124,10 +117,10 @@ private Q_SLOTS:
     void theSlideUncoversThePictureAndComesBack()
     {
         QPointer<AboutDialog> dialog = openDialog();
-        auto *panel = child<QWidget>(dialog, "infoPanel");
-        auto *icon = child<QWidget>(dialog, "appIcon");
-        auto *picture = child<QWidget>(dialog, "catPicture");
-        auto *pictureFrame = child<QWidget>(dialog, "catPanel");
+        auto *panel = control<QWidget>(dialog, "infoPanel");
+        auto *icon = control<QWidget>(dialog, "appIcon");
+        auto *picture = control<QWidget>(dialog, "catPicture");
+        auto *pictureFrame = control<QWidget>(dialog, "catPanel");
         QCOMPARE(panel->pos(), QPoint(48, 42));
 
         for (int round = 0; round < 2; ++round) {
@@ -175,8 +168,8 @@ private Q_SLOTS:
         QFETCH(bool, opens);
 
         QPointer<AboutDialog> dialog = openDialog();
-        auto *button = child<QPushButton>(dialog, "infoButton");
-        auto *menu = child<QMenu>(dialog, "infoMenu");
+        auto *button = control<QPushButton>(dialog, "infoButton");
+        auto *menu = control<QMenu>(dialog, "infoMenu");
 
         m_tick = closedAt - 5000;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -220,12 +213,12 @@ private Q_SLOTS:
 
         QPointer<AboutDialog> dialog = openDialog();
         if (action.isEmpty()) {
-            QTest::mouseClick(child<QLabel>(dialog, "siteLink"), Qt::LeftButton);
+            QTest::mouseClick(control<QLabel>(dialog, "siteLink"), Qt::LeftButton);
         } else {
-            QTest::mouseClick(child<QPushButton>(dialog, "infoButton"), Qt::LeftButton);
-            auto *menu = child<QMenu>(dialog, "infoMenu");
+            QTest::mouseClick(control<QPushButton>(dialog, "infoButton"), Qt::LeftButton);
+            auto *menu = control<QMenu>(dialog, "infoMenu");
             QTRY_VERIFY(menu->isVisible());
-            auto *item = child<QAction>(dialog, action.toLatin1().constData());
+            auto *item = control<QAction>(dialog, action.toLatin1().constData());
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
             QTRY_VERIFY(!menu->isVisible());
         }
@@ -259,7 +252,7 @@ private Q_SLOTS:
             QVERIFY(writeFile(target, "MIT License\n"));
 
         QPointer<AboutDialog> dialog = openDialog(folder.path());
-        child<QAction>(dialog, "actionLicense")->trigger();
+        control<QAction>(dialog, "actionLicense")->trigger();
 
         if (found) {
             QCOMPARE(m_shell.calls, QStringList{QStringLiteral("openFile ") + path});
@@ -292,7 +285,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
 
         QPointer<AboutDialog> dialog = openDialog();
-        auto *target = child<QPushButton>(dialog, button.toLatin1().constData());
+        auto *target = control<QPushButton>(dialog, button.toLatin1().constData());
         target->setFocus();
         if (escape)
             QTest::keyClick(target, Qt::Key_Escape);
@@ -339,7 +332,7 @@ private Q_SLOTS:
         QFETCH(bool, moves);
 
         QPointer<AboutDialog> dialog = openDialog();
-        auto *handle = child<QWidget>(dialog, part.toLatin1().constData());
+        auto *handle = control<QWidget>(dialog, part.toLatin1().constData());
         const QPoint start = dialog->pos();
         const QPoint grip(5, 5);
         QTest::mousePress(handle, button, {}, grip);

@@ -1,5 +1,5 @@
 #include "app/settings.h"
-#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/inistore.h"
 #include "platform/oserror.h"
 #include "testfiles.h"

@@ -1,8 +1,8 @@
 #include "about/aboutdialog.h"
 #include "app/commandline.h"
 #include "app/mainwindow.h"
-#include "controls.h"
-#include "platform/files.h"
+#include "mainwindowfixture.h"
+#include "platform/folders.h"
 #include "platform/inistore.h"
 #include "recordingseams.h"
 #include "testfiles.h"
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -247,19 +248,19 @@ private Q_SLOTS:
 
     void resetToDefaults_data()
     {
-        QTest::addColumn<platform::MessageResult>("answer");
-        QTest::newRow("no") << platform::MessageResult::No;
-        QTest::newRow("yes") << platform::MessageResult::Yes;
+        QTest::addColumn<QString>("pressed"); // the box's button
+        QTest::newRow("no") << "No";
+        QTest::newRow("yes") << "Yes";
     }
 
     void resetToDefaults()
     {
-        QFETCH(platform::MessageResult, answer);
+        QFETCH(QString, pressed);
         const auto form = makeForm();
         const MainWindowControls ui(form.get());
         QSignalSpy terminated(form.get(), &MainWindow::terminateRequested);
         const QByteArray before = readFile(settingsPath());
-        m_dialogs.messageAnswers = {answer};
+        m_dialogs.buttonPresses = {pressed};
         ui.actionResetToDefaults->trigger();
 
         QCOMPARE(m_dialogs.messages.size(), 1);
@@ -270,9 +271,8 @@ private Q_SLOTS:
         QCOMPARE(asked.buttons.size(), 2);
         QCOMPARE(asked.buttons[0].caption, QStringLiteral("Yes"));
         QCOMPARE(asked.buttons[1].caption, QStringLiteral("No"));
-        QCOMPARE(int(asked.buttons[0].result), 6);
 
-        if (answer == platform::MessageResult::No) {
+        if (pressed == QStringLiteral("No")) {
             QCOMPARE(readFile(settingsPath()), before);
             QVERIFY(m_shell.calls.isEmpty());
             QCOMPARE(terminated.size(), 0);
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
         QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
         QVERIFY(m_dialogs.messages.first().text.startsWith(
-            work.filePath(QStringLiteral("broken.png")) + QStringLiteral("\r\r")));
+            work.filePath(QStringLiteral("broken.png")) + QStringLiteral("\n\n")));
         QStringList listed;
         for (int row = 0; row < ui.imageList->topLevelItemCount(); ++row)
             listed << ui.imageList->topLevelItem(row)->text(0);

@@ -1,7 +1,5 @@
-#include "app/mainwindow.h"
-#include "controls.h"
+#include "mainwindowfixture.h"
 #include "pipeline/preview.h"
-#include "recordingseams.h"
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
@@ -18,8 +16,6 @@
 
 #include <memory>
 
-using app::MainWindow;
-
 namespace {
 
 // G'MIC takes its time on a busy machine.
@@ -30,43 +26,13 @@ constexpr int ToolWait = 120000;
 // The preview pane in the window, with the real G'MIC and its warm worker:
 // whatever the user does, it shows a preview of the current row with the
 // effect and scale chosen, or one being made of it, or nothing.
-class TestPreviewWindow : public QObject
+class TestPreviewWindow : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingDialogs m_dialogs;
-    RecordingShell m_shell;
-    std::unique_ptr<MainWindow> m_form;
-    std::unique_ptr<MainWindowControls> m_ui;
-    QString m_appFolder;
-
-    MainWindowControls &ui() { return *m_ui; }
     widgets::PreviewPane &pane() { return *m_ui->previewPane; }
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
-    QString status() const { return m_ui->statusText->text(); }
     QString tools() const { return m_appFolder + QStringLiteral("/gmic"); }
 
-    QString picture(const QString &name, QSize size)
-    {
-        const QString file = path(name);
-        if (!writePicture(file, size.width(), size.height()))
-            qFatal("cannot write %s", qPrintable(file));
-        return file;
-    }
-    void add(const QStringList &files)
-    {
-        const int before = ui().imageList->rowCount();
-        m_dialogs.fileAnswers = {files};
-        QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
-        QTRY_COMPARE(ui().imageList->rowCount(), before + int(files.size()));
-    }
-    void clickRow(int row)
-    {
-        widgets::ImageListWidget &list = *ui().imageList;
-        const QRect cell = list.visualItemRect(list.topLevelItem(row));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
-    }
     // What the pane may show at any moment: nothing, or a picture of the
     // current row.
     bool paneIsRight()
@@ -99,25 +65,12 @@ class TestPreviewWindow : public QObject
         *picture = ready.first().first().value<QImage>();
     }
 
-    void openWindow()
-    {
-        m_form = std::make_unique<MainWindow>(
-            app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
-        m_ui = std::make_unique<MainWindowControls>(m_form.get());
-        m_form->resize(700, 600);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }
-
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = {};
-        m_shell = {};
-        m_appFolder = path(QStringLiteral("app"));
+        setUpFolder();
         QVERIFY(QDir().mkpath(tools()));
         // The batch's tool waits while a file "hold" lies in the test's
         // folder, so a test can act during a batch; the preview's worker is
@@ -134,11 +87,7 @@ private Q_SLOTS:
         ui().actionShowPreview->trigger();
     }
 
-    void cleanup()
-    {
-        m_ui.reset();
-        m_form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void thePaneNeverShowsAnotherPicture()
     {

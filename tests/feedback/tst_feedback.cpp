@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "feedback/feedbackdialog.h"
 #include "recordingseams.h"
 #include "testsite.h"
@@ -42,21 +43,14 @@ class TestFeedback : public QObject
             qWarning("the dialog did not become active");
         return dialog;
     }
-    template <typename T> static T *child(QWidget *dialog, const char *name)
-    {
-        T *widget = dialog->findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no %s", name);
-        return widget;
-    }
     static void write(QWidget *dialog, const QString &message, const QString &email = {})
     {
-        child<QPlainTextEdit>(dialog, "messageEdit")->setPlainText(message);
-        child<QLineEdit>(dialog, "emailEdit")->setText(email);
+        control<QPlainTextEdit>(dialog, "messageEdit")->setPlainText(message);
+        control<QLineEdit>(dialog, "emailEdit")->setText(email);
     }
     static void clickSend(QWidget *dialog)
     {
-        QTest::mouseClick(child<QPushButton>(dialog, "sendButton"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialog, "sendButton"), Qt::LeftButton);
     }
     QStringList captions() const
     {
@@ -125,8 +119,8 @@ private Q_SLOTS:
         QFETCH(QString, clicks);
         QFETCH(int, choice);
         auto dialog = makeDialog(QStringLiteral("127.0.0.1:1"));
-        auto *like = child<QToolButton>(dialog.get(), "likeButton");
-        auto *dislike = child<QToolButton>(dialog.get(), "dislikeButton");
+        auto *like = control<QToolButton>(dialog.get(), "likeButton");
+        auto *dislike = control<QToolButton>(dialog.get(), "dislikeButton");
         for (QChar c : clicks) {
             const char key = c.toLatin1();
             QTest::mouseClick(key == 'l' || key == 'r' ? like : dislike,
@@ -141,17 +135,17 @@ private Q_SLOTS:
     {
         auto dialog = makeDialog(QStringLiteral("127.0.0.1:1"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Tessaloom feedback"));
-        QCOMPARE(child<QLabel>(dialog.get(), "introLabel")->text(),
+        QCOMPARE(control<QLabel>(dialog.get(), "introLabel")->text(),
                  QStringLiteral("We would really appreciate your feedback."));
-        QCOMPARE(child<QLabel>(dialog.get(), "questionLabel")->text(),
+        QCOMPARE(control<QLabel>(dialog.get(), "questionLabel")->text(),
                  QStringLiteral("What did you like or dislike?"));
-        QCOMPARE(child<QLabel>(dialog.get(), "emailLabel")->text(),
+        QCOMPARE(control<QLabel>(dialog.get(), "emailLabel")->text(),
                  QStringLiteral("Include my e-mail:"));
-        QCOMPARE(child<QPushButton>(dialog.get(), "sendButton")->text(), QStringLiteral("Send"));
-        QVERIFY(!child<QPushButton>(dialog.get(), "sendButton")->icon().isNull());
-        QVERIFY(!child<QToolButton>(dialog.get(), "likeButton")->icon().isNull());
-        QVERIFY(!child<QToolButton>(dialog.get(), "dislikeButton")->icon().isNull());
-        QCOMPARE(child<QLineEdit>(dialog.get(), "emailEdit")->maxLength(), 100);
+        QCOMPARE(control<QPushButton>(dialog.get(), "sendButton")->text(), QStringLiteral("Send"));
+        QVERIFY(!control<QPushButton>(dialog.get(), "sendButton")->icon().isNull());
+        QVERIFY(!control<QToolButton>(dialog.get(), "likeButton")->icon().isNull());
+        QVERIFY(!control<QToolButton>(dialog.get(), "dislikeButton")->icon().isNull());
+        QCOMPARE(control<QLineEdit>(dialog.get(), "emailEdit")->maxLength(), 100);
         // A fixed size, centred on the screen.
         QCOMPARE(dialog->size(), QSize(525, 326));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
@@ -162,7 +156,7 @@ private Q_SLOTS:
         QVERIFY2(std::abs(offset.x()) <= frame.width() && std::abs(offset.y()) <= frame.height(),
                  qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
         QCOMPARE(int(dialog->choice()), int(Choice::None));
-        QVERIFY(child<QPlainTextEdit>(dialog.get(), "messageEdit")->toPlainText().isEmpty());
+        QVERIFY(control<QPlainTextEdit>(dialog.get(), "messageEdit")->toPlainText().isEmpty());
     }
 
     void sendsTheFields_data()
@@ -206,7 +200,7 @@ private Q_SLOTS:
                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         };
         if (!choiceClick.isEmpty())
-            QTest::mouseClick(child<QToolButton>(dialog.get(), choiceClick.toLatin1()),
+            QTest::mouseClick(control<QToolButton>(dialog.get(), choiceClick.toLatin1()),
                               Qt::LeftButton);
         write(dialog.get(), message, email);
         clickSend(dialog.get());
@@ -221,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(captions(), QStringList{QStringLiteral("Success")});
         const platform::MessageRequest &box = m_dialogs.messages.first();
-        QCOMPARE(box.text, QStringLiteral("Your feedback is received.\r\rThank you!"));
+        QCOMPARE(box.text, QStringLiteral("Your feedback is received.\n\nThank you!"));
         QCOMPARE(box.icon, platform::MessageIcon::Information);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(!dialog->isVisible());
@@ -270,21 +264,21 @@ private Q_SLOTS:
     void bothFailingKeepsEverything()
     {
         auto dialog = makeDialog(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
-        QTest::mouseClick(child<QToolButton>(dialog.get(), "likeButton"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(dialog.get(), "likeButton"), Qt::LeftButton);
         write(dialog.get(), QStringLiteral(" my words "), QStringLiteral("ali@example.com"));
         clickSend(dialog.get());
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.messages.size(), 1, 30000);
         QCOMPARE(captions(), QStringList{QStringLiteral("Failure")});
         const platform::MessageRequest &box = m_dialogs.messages.first();
         QCOMPARE(box.text, QStringLiteral("Something went wrong. Your feedback could not be "
-                                          "delivered.\r\rPlease try again later."));
+                                          "delivered.\n\nPlease try again later."));
         QCOMPARE(box.icon, platform::MessageIcon::Error);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->isEnabled());
         QCOMPARE(int(dialog->choice()), int(Choice::Like));
-        QCOMPARE(child<QPlainTextEdit>(dialog.get(), "messageEdit")->toPlainText(),
+        QCOMPARE(control<QPlainTextEdit>(dialog.get(), "messageEdit")->toPlainText(),
                  QStringLiteral(" my words "));
-        QCOMPARE(child<QLineEdit>(dialog.get(), "emailEdit")->text(),
+        QCOMPARE(control<QLineEdit>(dialog.get(), "emailEdit")->text(),
                  QStringLiteral("ali@example.com"));
     }
 
@@ -292,14 +286,14 @@ private Q_SLOTS:
     {
         TestSite site(&m_certificates);
         auto dialog = makeDialog(site.host());
-        QTest::mouseClick(child<QToolButton>(dialog.get(), "likeButton"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(dialog.get(), "likeButton"), Qt::LeftButton);
         write(dialog.get(), QStringLiteral(" \t\r\n "), QStringLiteral("not an address"));
-        child<QLineEdit>(dialog.get(), "emailEdit")->setFocus();
+        control<QLineEdit>(dialog.get(), "emailEdit")->setFocus();
         clickSend(dialog.get());
         QCOMPARE(m_shell.calls, QStringList{QStringLiteral("beep")});
         QVERIFY(m_dialogs.messages.isEmpty());
         QCOMPARE(site.connections, 0);
-        QCOMPARE(QApplication::focusWidget(), child<QPlainTextEdit>(dialog.get(), "messageEdit"));
+        QCOMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(dialog.get(), "messageEdit"));
         QVERIFY(dialog->isVisible());
     }
 
@@ -313,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.messages.first().text, QStringLiteral("Invalid e-mail address!"));
         QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
         QCOMPARE(site.connections, 0);
-        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog.get(), "emailEdit"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog.get(), "emailEdit"));
     }
 
     void limitNeverSplitsACharacter_data()
@@ -334,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(feedback::limitedMessage(text), kept);
         // As typed into the window.
         auto dialog = makeDialog(QStringLiteral("127.0.0.1:1"));
-        auto *edit = child<QPlainTextEdit>(dialog.get(), "messageEdit");
+        auto *edit = control<QPlainTextEdit>(dialog.get(), "messageEdit");
         edit->setPlainText(text);
         QCOMPARE(edit->toPlainText(), kept);
     }
@@ -401,7 +395,7 @@ private Q_SLOTS:
         QFETCH(QString, widget);
         auto dialog = makeDialog(QStringLiteral("127.0.0.1:1"));
         write(dialog.get(), QStringLiteral("unsent"));
-        QWidget *target = child<QWidget>(dialog.get(), widget.toLatin1());
+        QWidget *target = control<QWidget>(dialog.get(), widget.toLatin1());
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(!dialog->isVisible());

@@ -143,7 +143,7 @@ private Q_SLOTS:
             QFAIL("no error raised");
         } catch (const platform::OSError &error) {
             QCOMPARE(error.code(), code);
-            QCOMPARE(error.text(), QStringLiteral("System Error.  Code: %1.\r\n%2")
+            QCOMPARE(error.text(), QStringLiteral("System Error.  Code: %1.\n%2")
                                        .arg(code)
                                        .arg(platform::systemErrorMessage(code)));
         }
@@ -157,7 +157,7 @@ private Q_SLOTS:
     {
         QCOMPARE(platform::OSError(0).text(), QStringLiteral("A call to an OS function failed"));
         QCOMPARE(platform::OSError(ENOENT).text(),
-                 QStringLiteral("System Error.  Code: 2.\r\nNo such file or directory"));
+                 QStringLiteral("System Error.  Code: 2.\nNo such file or directory"));
     }
 
     void translations_data()

@@ -1,6 +1,4 @@
-#include "app/mainwindow.h"
-#include "controls.h"
-#include "recordingseams.h"
+#include "mainwindowfixture.h"
 #include "testfiles.h"
 #include "web/siteaddress.h"
 #include "widgets/imagelistwidget.h"
@@ -18,8 +16,6 @@
 #include <QTest>
 
 #include <memory>
-
-using app::MainWindow;
 
 namespace {
 
@@ -66,28 +62,12 @@ QList<int> selectedRows(const widgets::ImageListWidget &list)
 
 } // namespace
 
-class TestImageListWindow : public QObject
+class TestImageListWindow : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingDialogs m_dialogs;
-    RecordingShell m_shell;
-    std::unique_ptr<MainWindow> m_form;
-
-    std::unique_ptr<MainWindowControls> m_ui;
-
-    MainWindowControls &ui() { return *m_ui; }
     widgets::ImageListWidget &list() { return *ui().imageList; }
 
-    QString picture(const QString &relative, QSize size = {8, 6})
-    {
-        // PNG whatever the name says: readers look at the content too.
-        const QString file = m_dir->filePath(relative);
-        if (!writePicture(file, size.width(), size.height()))
-            qFatal("cannot write %s", qPrintable(file));
-        return file;
-    }
     QString textFile(const QString &relative, const QByteArray &bytes = "text")
     {
         const QString file = m_dir->filePath(relative);
@@ -98,7 +78,6 @@ class TestImageListWindow : public QObject
     }
     // Pictures are checked beside the event loop; the busy cursor shows it.
     static void waitForAdding() { QTRY_VERIFY(!QApplication::overrideCursor()); }
-    QString status() const { return m_ui->statusText->text(); }
     void selectRows(const QList<int> &rows)
     {
         list().clearSelection();
@@ -111,21 +90,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = {};
-        m_shell = {};
-        QDir().mkpath(m_dir->filePath(QStringLiteral("app")));
-        m_form = std::make_unique<MainWindow>(
-            app::AppEnvironment{m_dir->filePath(QStringLiteral("app")),
-                                QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
-        m_ui = std::make_unique<MainWindowControls>(m_form.get());
+        setUpFolder();
+        makeWindow();
     }
 
-    void cleanup()
-    {
-        m_ui.reset();
-        m_form.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void ordering_data()
     {
@@ -243,7 +212,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_dialogs.messages.size(), 1);
         const platform::MessageRequest &box = m_dialogs.messages.first();
-        QVERIFY2(box.text.startsWith(fake + QStringLiteral("\r\r")), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith(fake + QStringLiteral("\n\n")), qPrintable(box.text));
         QVERIFY(box.text.size() > fake.size() + 2);
         QCOMPARE(box.caption, QStringLiteral("ERROR"));
         QCOMPARE(box.icon, platform::MessageIcon::Error);
@@ -313,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(list().paths(), QStringList({inFolder, loose, inSecond, longPath}));
         // The fake and the vanished file each get their box; the rest go on.
         QCOMPARE(m_dialogs.messages.size(), 2);
-        QVERIFY(m_dialogs.messages[0].text.startsWith(fake + QStringLiteral("\r\r")));
+        QVERIFY(m_dialogs.messages[0].text.startsWith(fake + QStringLiteral("\n\n")));
         QCOMPARE(status(), QStringLiteral("4 files"));
 
         // Dropped on the list itself, files are added the same way.
@@ -374,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(m_shell.calls, QStringList{call});
         QCOMPARE(m_dialogs.messages.size(), 1);
         const platform::MessageRequest &box = m_dialogs.messages.first();
-        QVERIFY2(box.text.startsWith(named + QStringLiteral("\r\rThe desktop has no ")),
+        QVERIFY2(box.text.startsWith(named + QStringLiteral("\n\nThe desktop has no ")),
                  qPrintable(box.text));
         QCOMPARE(box.caption, QStringLiteral("ERROR"));
         QCOMPARE(box.icon, platform::MessageIcon::Error);
@@ -407,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(list().topLevelItem(0)->icon(0).cacheKey() !=
                 list().topLevelItem(1)->icon(0).cacheKey());
         QCOMPARE(m_dialogs.messages.size(), 1);
-        QVERIFY(m_dialogs.messages.first().text.startsWith(cutPng + QStringLiteral("\r\r")));
+        QVERIFY(m_dialogs.messages.first().text.startsWith(cutPng + QStringLiteral("\n\n")));
 
         // The mark stays when the list changes, as failure marks do not.
         selectRows({1});

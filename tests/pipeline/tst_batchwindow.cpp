@@ -1,6 +1,4 @@
-#include "app/mainwindow.h"
-#include "controls.h"
-#include "recordingseams.h"
+#include "mainwindowfixture.h"
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
@@ -8,7 +6,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -23,8 +20,6 @@
 
 #include <memory>
 
-using app::MainWindow;
-
 namespace {
 
 // G'MIC takes its time on a busy machine.
@@ -37,31 +32,13 @@ QStringList entries(const QString &folder)
 
 } // namespace
 
-class TestBatchWindow : public QObject
+class TestBatchWindow : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingDialogs m_dialogs;
-    RecordingShell m_shell;
-    std::unique_ptr<MainWindow> m_form;
-    QString m_appFolder;
     QString m_runs; // each run of the tool adds a line here
 
-    std::unique_ptr<MainWindowControls> m_ui;
-
-    MainWindowControls &ui() { return *m_ui; }
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
     int toolRuns() const { return int(readFile(m_runs).count('\n')); }
-    QString status() const { return m_ui->statusText->text(); }
-
-    QString picture(const QString &relative, QSize size = {48, 36})
-    {
-        const QString file = path(relative);
-        if (!writePicture(file, size.width(), size.height()))
-            qFatal("cannot write %s", qPrintable(file));
-        return file;
-    }
 
     // The tool folder holds the real G'MIC behind a script that counts runs.
     void installTool(const QByteArray &body)
@@ -112,47 +89,31 @@ class TestBatchWindow : public QObject
         }
     }
 
-    // Adds files through "Add Files" and its dialog.
-    void add(const QStringList &files)
-    {
-        const int before = ui().imageList->rowCount() + int(m_dialogs.messages.size());
-        m_dialogs.fileAnswers = {files};
-        QTest::mouseClick(ui().addFilesButton, Qt::LeftButton);
-        // Pictures are checked beside the event loop: each gives a row or a box.
-        QTRY_COMPARE(ui().imageList->rowCount() + int(m_dialogs.messages.size()),
-                     before + int(files.size()));
-    }
     // Presses "Convert" and waits until the batch is over.
     void convert()
     {
         QTest::mouseClick(ui().convertButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
     }
-    void clickRow(int row)
+    // Converts `inputs` one at a time into `out`, and returns once the
+    // tool has started on the first, which it holds (see hold()).
+    void startHoldingFirst(const QStringList &inputs, const QString &out)
     {
-        widgets::ImageListWidget &list = *ui().imageList;
-        const QRect cell = list.visualItemRect(list.topLevelItem(row));
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+        reopenWithParallel(1); // the held image is the only one running
+        add(inputs);
+        ui().destinationEdit->setText(out);
+        hold(inputs.first());
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        waitForTurnOf(inputs.first());
+        QTRY_COMPARE_WITH_TIMEOUT(toolRuns(), 1, ToolWait);
     }
-
     // A new window reading "Parallel" from settings.ini.
     void reopenWithParallel(int conversions)
     {
-        m_ui.reset();
-        m_form.reset();
+        closeWindow();
         QVERIFY(writeFile(m_appFolder + QStringLiteral("/settings.ini"),
                           "[Settings]\r\nParallel=" + QByteArray::number(conversions) + "\r\n"));
         openWindow();
-    }
-
-    void openWindow()
-    {
-        m_form = std::make_unique<MainWindow>(
-            app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
-        m_ui = std::make_unique<MainWindowControls>(m_form.get());
-        m_form->resize(700, 600);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     }
 
 private Q_SLOTS:
@@ -160,20 +121,15 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = {};
-        m_shell = {};
-        m_appFolder = path(QStringLiteral("app"));
+        setUpFolder();
         m_runs = path(QStringLiteral("runs.txt"));
-        QDir().mkpath(m_appFolder);
         installRealTool();
         openWindow();
     }
 
     void cleanup()
     {
-        m_ui.reset();
-        m_form.reset();
+        closeWindow();
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -252,7 +208,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("message"); // %1: the tool's path
         QTest::newRow("no tool") << false << "out"
-                                 << "File not found!\r\r%1";
+                                 << "File not found!\n\n%1";
         QTest::newRow("empty destination") << true << ""
                                            << "Unable to create directory";
     }
@@ -621,22 +577,18 @@ private Q_SLOTS:
 
     void closingEndsTheBatch()
     {
-        reopenWithParallel(1); // the held image is the only one running
         const QString a = picture(QStringLiteral("in/a.png"));
-        const QString b = picture(QStringLiteral("in/b.png"));
-        add({a, b});
         const QString out = path(QStringLiteral("out"));
-        ui().destinationEdit->setText(out);
-        hold(a);
-        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
-        waitForTurnOf(a);
-        QTRY_COMPARE_WITH_TIMEOUT(toolRuns(), 1, ToolWait); // the tool has started
+        startHoldingFirst({a, picture(QStringLiteral("in/b.png"))}, out);
         m_form->close();
-        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), 1000);
+        // The held run never ends by itself: the batch is over only because
+        // closing ended the tool.
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
         QCOMPARE(status(), QStringLiteral("Stopped"));
-        release(a);
-        QTest::qWait(200); // a run that went on would start b now
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("0 converted, stopped"));
+        // b never started, and a batch that has ended starts nothing more.
         QCOMPARE(toolRuns(), 1);
+        release(a);
         QCOMPARE(entries(out), QStringList());
     }
 
@@ -721,33 +673,30 @@ private Q_SLOTS:
         QVERIFY(!ui().imageList->warning(0).isEmpty());
     }
 
+    // The tool runs beside the event loop: while it works on an image the
+    // window takes input and shows it. (How long the window ever waits is
+    // measured in benchmarks/bench_batch.)
     void theWindowAnswersDuringABatch()
     {
-        // Two pictures of 12 megapixels keep the tool busy for seconds.
-        const QString a = path(QStringLiteral("in/a.png"));
-        const QString b = path(QStringLiteral("in/b.png"));
-        QVERIFY(writePicture(a, 4000, 3000));
-        QVERIFY(QFile::copy(a, b));
-        add({a, b});
-        ui().destinationEdit->setText(path(QStringLiteral("out")));
-        ui().formatCombo->setCurrentIndex(1); // JPG: re-encoding too
+        const QString a = picture(QStringLiteral("in/a.png"));
+        startHoldingFirst({a, picture(QStringLiteral("in/b.png"))}, path(QStringLiteral("out")));
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setInterval(50);
-        connect(&probe, &QTimer::timeout, this, [&] {
-            longest = qMax(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        probe.start();
-        convert();
-        probe.stop();
+        bool ticked = false;
+        QTimer::singleShot(0, this, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        ui().imageList->clearSelection();
+        clickRow(1);
+        QCOMPARE(ui().imageList->currentRow(), 1);
+        QTest::keyClick(ui().scaleSpin, Qt::Key_Up);
+        QCOMPARE(ui().scaleSlider->value(), 6);
+        QCOMPARE(status(), QStringLiteral("Processing %1...").arg(a));
+        QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
+
+        release(a);
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
         QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted"));
-        qInfo("longest gap between 50 ms ticks: %lld ms over %lld ms", longest, clock.elapsed());
-        QVERIFY2(longest <= 250, qPrintable(QString::number(longest)));
+        // The scale changed during the batch applies to the image after.
+        QVERIFY(ui().commandLog->toPlainText().contains(QStringLiteral(" pixelize 6 -o ")));
     }
 
     void dropsOnTheDestinationFieldAddFiles()

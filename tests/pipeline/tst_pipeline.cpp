@@ -1,11 +1,12 @@
 #include "pipeline/batch.h"
-#include "pipeline/capturedrunner.h"
+#include "pipeline/capturedrun.h"
 #include "pipeline/conversion.h"
-#include "pipeline/files.h"
+#include "pipeline/outputfiles.h"
 #include "pipeline/privatefolder.h"
 #include "pipeline/toolcommand.h"
 #include "pipeline/toolinput.h"
 #include "testfiles.h"
+#include "waitedruns.h"
 
 #include "imagelist/imagefiles.h"
 
@@ -1030,7 +1031,8 @@ private Q_SLOTS:
 
     void uniqueNames_data()
     {
-        // files; folders when ending in "/", dangling links in "@"
+        // files; folders when ending in "/", dangling links in "@", names
+        // held for a conversion still running (nothing on disk) in "!"
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expected");
@@ -1058,6 +1060,11 @@ private Q_SLOTS:
                                 << "photo (2).png";
         QTest::newRow("dangling link") << QStringList{"photo.png@"} << "photo.png"
                                        << "photo (2).png";
+        QTest::newRow("held") << QStringList{"photo.png!"} << "photo.png"
+                              << "photo (2).png";
+        QTest::newRow("held and taken")
+            << QStringList{"photo.png", "photo (2).png!", "photo (4).png!"} << "photo.png"
+            << "photo (3).png";
     }
 
     void uniqueNames()
@@ -1066,8 +1073,11 @@ private Q_SLOTS:
         QFETCH(QString, given);
         QFETCH(QString, expected);
         QTemporaryDir dir;
+        QSet<QString> held;
         for (const QString &name : existing) {
-            if (name.endsWith(u'/')) {
+            if (name.endsWith(u'!')) {
+                held.insert(dir.filePath(name.chopped(1)));
+            } else if (name.endsWith(u'/')) {
                 QVERIFY(QDir(dir.path()).mkpath(name));
             } else if (name.endsWith(u'@')) {
                 QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")),
@@ -1077,7 +1087,7 @@ private Q_SLOTS:
                 QVERIFY(writeFile(dir.filePath(name), "x"));
             }
         }
-        QCOMPARE(uniqueFileName(dir.filePath(given)), dir.filePath(expected));
+        QCOMPARE(uniqueFileName(dir.filePath(given), held), dir.filePath(expected));
     }
 
     void storingUnderAFreeName_data()

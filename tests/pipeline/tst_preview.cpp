@@ -1,6 +1,7 @@
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
 #include "testfiles.h"
+#include "waitedruns.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
-#include "pipeline/capturedrunner.h"
+#include "pipeline/capturedrun.h"
 #include "pipeline/conversion.h"
 #include "pipeline/toolworker.h"
 #include "testfiles.h"
+#include "waitedruns.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Prints platform::applicationFolder() for the tests, which start this
 // program through links.
-#include "platform/files.h"
+#include "platform/folders.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/namedmutex.h"
+#include "platform/folders.h"
+#include "platform/instancemarker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +17,8 @@ private Q_SLOTS:
     {
         QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        const platform::NamedMutex first(QStringLiteral("KELDARO_Tessaloom"));
-        const platform::NamedMutex second(QStringLiteral("KELDARO_Tessaloom"));
+        const platform::InstanceMarker first(QStringLiteral("KELDARO_Tessaloom"));
+        const platform::InstanceMarker second(QStringLiteral("KELDARO_Tessaloom"));
         QVERIFY(first.isHeld());
         QVERIFY(second.isHeld());
         QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("KELDARO_Tessaloom.lock"))));
@@ -26,7 +26,7 @@ private Q_SLOTS:
         // A lock name planted as a link elsewhere is not followed.
         QVERIFY(QFile::link(runtime.filePath(QStringLiteral("elsewhere")),
                             runtime.filePath(QStringLiteral("planted.lock"))));
-        const platform::NamedMutex planted(QStringLiteral("planted"));
+        const platform::InstanceMarker planted(QStringLiteral("planted"));
         QVERIFY(!planted.isHeld());
         QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("elsewhere"))));
     }
@@ -59,8 +59,6 @@ private Q_SLOTS:
 
     void dialogTexts()
     {
-        QCOMPARE(platform::displayText(QStringLiteral("/a/b.png\r\rbad\r\nend")),
-                 QStringLiteral("/a/b.png\n\nbad\nend"));
         QCOMPARE(platform::nameFilters(QStringLiteral(
                      "Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")),
                  QStringList(

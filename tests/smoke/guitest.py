@@ -81,7 +81,10 @@ def type_into_dialog(app, dialog_title, text, accept):
          and n.getState().contains(pyatspi.STATE_EDITABLE)
          and n.getState().contains(pyatspi.STATE_SHOWING)), None))
     field.queryEditableText().setTextContents(text)
-    time.sleep(0.5)
+    # The field takes the text through the accessibility bus; the button is
+    # pressed once the dialog holds it.
+    wait_for("the name field to read " + text,
+             lambda: field.queryText().getText(0, -1) == text)
     press(wait_for("the %s button" % accept,
                    lambda: named(dialog, accept, pyatspi.ROLE_PUSH_BUTTON)))
     wait_for("the dialog to close", lambda: named(app, dialog_title, pyatspi.ROLE_DIALOG) is None)

@@ -3,6 +3,14 @@
 platform::MessageResult RecordingDialogs::message(const platform::MessageRequest &request)
 {
     messages << request;
+    if (!buttonPresses.isEmpty()) {
+        const QString caption = buttonPresses.takeFirst();
+        for (const platform::MessageButton &button : request.buttons) {
+            if (button.caption == caption)
+                return button.result;
+        }
+        qFatal("the box has no button \"%s\"", qPrintable(caption));
+    }
     if (!messageAnswers.isEmpty())
         return messageAnswers.takeFirst();
     return request.buttons.isEmpty() ? platform::MessageResult::None

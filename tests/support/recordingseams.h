@@ -20,8 +20,11 @@ public:
     QList<platform::FileDialogRequest> fileDialogs;
     QList<platform::FolderDialogRequest> folderDialogs;
 
-    // Answers, taken from the front; when empty a box answers with its last
-    // button (the "no" side) and a file or folder dialog is cancelled.
+    // Answers, taken from the front: a box presses the button whose caption
+    // comes next in `buttonPresses`, else gives the next of `messageAnswers`;
+    // with both empty it answers with its last button (the "no" side). A
+    // file or folder dialog without an answer is cancelled.
+    QStringList buttonPresses;
     QList<platform::MessageResult> messageAnswers;
     QList<QStringList> fileAnswers;
     QList<QStringList> folderAnswers;

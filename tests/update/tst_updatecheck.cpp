@@ -351,9 +351,9 @@ private Q_SLOTS:
         const UpdateCheckResult result = checkOnce(setup);
         QVERIFY(result.failed);
         QVERIFY(!result.updateAvailable);
-        QVERIFY2(result.log.startsWith(QStringLiteral("HTTPS Response:\r")),
+        QVERIFY2(result.log.startsWith(QStringLiteral("HTTPS Response:\n")),
                  qPrintable(result.log));
-        QVERIFY2(result.log.contains(QStringLiteral("\r\rHTTP Response:\r")),
+        QVERIFY2(result.log.contains(QStringLiteral("\n\nHTTP Response:\n")),
                  qPrintable(result.log));
         QCOMPARE(stored(QStringLiteral("CurrentVersion")), QStringLiteral("old"));
         QCOMPARE(stored(QStringLiteral("LastUpdateCheckCount")), QStringLiteral("1"));
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(action->isChecked());
         QVERIFY(!updates->notice());
         QVERIFY(updates->result().failed);
-        QVERIFY2(updates->result().log.startsWith(QStringLiteral("HTTPS Response:\r")),
+        QVERIFY2(updates->result().log.startsWith(QStringLiteral("HTTPS Response:\n")),
                  qPrintable(updates->result().log));
         QCOMPARE(stored(QStringLiteral("CurrentVersion")), QStringLiteral("old"));
         QCOMPARE(stored(QStringLiteral("LastUpdateCheckCount")), QStringLiteral("1"));

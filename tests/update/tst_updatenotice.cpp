@@ -1,10 +1,14 @@
+#include "controls.h"
 #include "recordingseams.h"
 #include "update/updatenotice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -51,15 +55,14 @@ class TestUpdateNotice : public QObject
         return new UpdateNotice({QStringLiteral("Tessaloom"), QStringLiteral("2.10"), url, Host},
                                 shell ? *shell : m_shell, m_window.get());
     }
-    template <typename T> static T *child(UpdateNotice *notice, const char *name)
-    {
-        return notice->findChild<T *>(QString::fromLatin1(name));
-    }
-
 private Q_SLOTS:
     void init()
     {
         m_window = std::make_unique<QMainWindow>();
+        // The notice shows the program's icon, as the main window carries it.
+        QPixmap icon(16, 16);
+        icon.fill(Qt::red);
+        m_window->setWindowIcon(QIcon(icon));
         m_window->resize(400, 300);
         m_window->show();
         m_shell.calls.clear();
@@ -94,12 +97,13 @@ private Q_SLOTS:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         // The opening animation ends in the corner.
         QTRY_COMPARE(notice->geometry(), update::noticeGeometry(screen, QSize(320, 68)));
-        QCOMPARE(child<QLabel>(notice, "titleLabel")->text(), QStringLiteral("UPDATE AVAILABLE"));
-        QCOMPARE(child<QLabel>(notice, "linkLabel")->text(),
+        QCOMPARE(control<QLabel>(notice, "titleLabel")->text(), QStringLiteral("UPDATE AVAILABLE"));
+        QCOMPARE(control<QLabel>(notice, "linkLabel")->text(),
                  QStringLiteral("Click to download Tessaloom 2.10"));
-        QVERIFY(!child<QLabel>(notice, "iconLabel")->pixmap().isNull() ||
-                QApplication::windowIcon().isNull());
-        QVERIFY(!child<QToolButton>(notice, "closeButton")->icon().isNull());
+        const QImage icon = control<QLabel>(notice, "iconLabel")->pixmap().toImage();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.pixelColor(icon.rect().center()), QColor(Qt::red));
+        QVERIFY(!control<QToolButton>(notice, "closeButton")->icon().isNull());
     }
 
     void closesAfterElevenTicksEvenWhileDragged()
@@ -110,7 +114,7 @@ private Q_SLOTS:
         clock.start();
         notice->open(tick);
         QTRY_VERIFY(notice->geometry().width() == 320);
-        QWidget *title = child<QLabel>(notice, "titleLabel");
+        QWidget *title = control<QLabel>(notice, "titleLabel");
         QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseMove(title, QPoint(6, 7));
         QVERIFY(notice->isDragging());
@@ -137,7 +141,7 @@ private Q_SLOTS:
         notice->open();
         QTRY_COMPARE(notice->width(), 320);
         const QPoint start = notice->pos();
-        QWidget *icon = child<QLabel>(notice, "iconLabel");
+        QWidget *icon = control<QLabel>(notice, "iconLabel");
         QTest::mousePress(icon, button, {}, QPoint(10, 10));
         QMouseEvent move(QEvent::MouseMove, QPointF(30, 25), icon->mapToGlobal(QPointF(30, 25)),
                          Qt::NoButton, button, {});
@@ -152,7 +156,7 @@ private Q_SLOTS:
         UpdateNotice *notice = makeNotice();
         notice->open();
         QTRY_COMPARE(notice->width(), 320);
-        QTest::mouseClick(child<QLabel>(notice, "linkLabel"), Qt::LeftButton);
+        QTest::mouseClick(control<QLabel>(notice, "linkLabel"), Qt::LeftButton);
         QCOMPARE(m_shell.calls, QStringList{QStringLiteral("openUrl https://dl.example/t.exe")});
         // At once: only the countdown's close is animated.
         QVERIFY(!notice->isVisible());
@@ -164,7 +168,7 @@ private Q_SLOTS:
         UpdateNotice *notice = makeNotice(QStringLiteral("https://dl.example/t.exe"), &shell);
         notice->open();
         QTRY_COMPARE(notice->width(), 320);
-        QTest::mouseClick(child<QLabel>(notice, "linkLabel"), Qt::LeftButton);
+        QTest::mouseClick(control<QLabel>(notice, "linkLabel"), Qt::LeftButton);
         QCOMPARE(shell.opened.size(), 1);
         QVERIFY(!notice->isVisible());
     }
@@ -174,7 +178,7 @@ private Q_SLOTS:
         UpdateNotice *notice = makeNotice();
         notice->open();
         QTRY_COMPARE(notice->width(), 320);
-        QTest::mouseClick(child<QToolButton>(notice, "closeButton"), Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(notice, "closeButton"), Qt::LeftButton);
         QVERIFY(!notice->isVisible());
         QVERIFY(m_shell.calls.isEmpty());
     }
@@ -234,7 +238,7 @@ private Q_SLOTS:
         UpdateNotice *notice = makeNotice();
         notice->open();
         QTRY_COMPARE(notice->width(), 320);
-        QLabel *link = child<QLabel>(notice, "linkLabel");
+        QLabel *link = control<QLabel>(notice, "linkLabel");
         const QColor normal = QApplication::palette().color(QPalette::WindowText);
         const QColor hover = QApplication::palette().color(QPalette::Highlight);
         QVERIFY(normal != hover);

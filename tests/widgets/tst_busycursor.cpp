@@ -35,6 +35,17 @@ private Q_SLOTS:
         batch.reset(); // gone while busy
         QVERIFY(!QGuiApplication::overrideCursor());
     }
+
+    void showsTheShapeItWasGiven()
+    {
+        {
+            widgets::BusyCursor blocking(Qt::WaitCursor);
+            blocking.setBusy(true);
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
 };
 
 QTEST_MAIN(BusyCursorTest)

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "outputfiles.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -113,19 +113,21 @@ PlaceResult copyWithoutReplacing(const QString &from, const QString &to)
 
 } // namespace
 
-QString uniqueFileName(const QString &fileName)
+NameParts splitExtension(const QString &path)
 {
-    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
-    const QString folder = fileName.left(slash + 1);
-    const QString name = fileName.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < path.lastIndexOf(QLatin1Char('/')))
+        return {path, {}};
+    return {path.left(dot), path.mid(dot)};
+}
 
+QString uniqueFileName(const QString &fileName, const QSet<QString> &held)
+{
+    const NameParts parts = splitExtension(fileName);
     QString candidate = fileName;
-    for (qint64 counter = 2; isTaken(candidate); ++counter)
-        candidate = folder + base + QStringLiteral(" (") + QString::number(counter) +
-                    QLatin1Char(')') + extension;
+    for (qint64 counter = 2; held.contains(candidate) || isTaken(candidate); ++counter)
+        candidate = parts.stem + QStringLiteral(" (") + QString::number(counter) +
+                    QLatin1Char(')') + parts.extension;
     return candidate;
 }
 
@@ -164,11 +166,16 @@ PlaceResult writeNewFile(const QString &to, const QByteArray &bytes)
     return out.commit() ? PlaceResult::Placed : PlaceResult::Failed;
 }
 
-QString moveToFreeName(const QString &from, const QString &wanted)
+namespace {
+
+// Places a file with `place` under the free name uniqueFileName() gives
+// for `wanted`, and again under the next one while something takes the
+// name first.
+template <typename Place> QString placeUnderFreeName(const QString &wanted, Place place)
 {
     for (int i = 0; i < StoreTries; ++i) {
-        const QString candidate = uniqueFileName(wanted);
-        const PlaceResult placed = moveWithoutReplacing(from, candidate);
+        QString candidate = uniqueFileName(wanted);
+        const PlaceResult placed = place(candidate);
         if (placed == PlaceResult::Placed)
             return candidate;
         if (placed == PlaceResult::Failed)
@@ -177,17 +184,18 @@ QString moveToFreeName(const QString &from, const QString &wanted)
     return {};
 }
 
+} // namespace
+
+QString moveToFreeName(const QString &from, const QString &wanted)
+{
+    return placeUnderFreeName(
+        wanted, [&from](const QString &to) { return moveWithoutReplacing(from, to); });
+}
+
 QString writeToFreeName(const QByteArray &bytes, const QString &wanted)
 {
-    for (int i = 0; i < StoreTries; ++i) {
-        const QString candidate = uniqueFileName(wanted);
-        const PlaceResult placed = writeNewFile(candidate, bytes);
-        if (placed == PlaceResult::Placed)
-            return candidate;
-        if (placed == PlaceResult::Failed)
-            break;
-    }
-    return {};
+    return placeUnderFreeName(wanted,
+                              [&bytes](const QString &to) { return writeNewFile(to, bytes); });
 }
 
 void removeResultAndFrames(const QString &result)

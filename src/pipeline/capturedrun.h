@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandlog.h"
 #include "toolcommand.h"
 
 #include <QObject>
@@ -8,41 +9,6 @@
 #include <QStringDecoder>
 
 namespace pipeline {
-
-// The text the tool printed without the terminal's control sequences, with
-// which it colours its messages even into a pipe. A sequence cut off at the
-// end of `text` waits in `pending` for the rest.
-QString withoutTerminalCodes(const QString &text, QString &pending);
-
-// "the tool stopped (signal 6, SIGABRT)".
-QString toolStoppedText(int signal);
-
-// The record of one tool run, as the hidden log shows it: the frame of
-// lines around the tool's output, which is kept up to its last
-// MaximumOutput characters so a tool that prints without end cannot fill
-// the memory. Lines end in "\n"; output is added as it came, less its
-// terminal codes.
-class CommandLog
-{
-public:
-    static constexpr qsizetype MaximumOutput = 1024 * 1024;
-
-    void clear();
-    // Adds a line of the frame, starting a new one first when the text
-    // does not end in one.
-    void addLine(const QString &line);
-    // Adds what the tool printed.
-    void addOutput(const QString &text);
-    const QString &text() const { return m_text; }
-    // The last line the tool printed that holds more than blanks.
-    QString lastOutputLine() const;
-
-private:
-    QString m_text;
-    qsizetype m_outputStart = -1; // where the tool's output begins in m_text
-    qsizetype m_outputEnd = -1;   // and where the closing lines begin
-    QString m_pendingCode;        // a terminal code cut off between two reads
-};
 
 // One run of the tool beside the event loop. The log gets the opening line
 // at start(), the output as it arrives and the closing lines when the run
@@ -87,10 +53,5 @@ private:
     bool m_succeeded = false;
     bool m_stopping = false;
 };
-
-// Runs the tool as CapturedRun does and waits for it in a local event loop.
-// Returns whether it ended normally with status 0.
-bool runCaptured(const QString &program, const ToolCommand &command, const QString &workingFolder,
-                 CommandLog &log);
 
 } // namespace pipeline

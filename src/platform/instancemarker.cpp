@@ -1,4 +1,4 @@
-#include "namedmutex.h"
+#include "instancemarker.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 namespace platform {
 
-NamedMutex::NamedMutex(const QString &name)
+InstanceMarker::InstanceMarker(const QString &name)
 {
     // The per-user runtime folder is private to the user, so no one else can
     // plant a file under the lock's name.
@@ -30,7 +30,7 @@ NamedMutex::NamedMutex(const QString &name)
     }
 }
 
-NamedMutex::~NamedMutex()
+InstanceMarker::~InstanceMarker()
 {
     if (m_fd >= 0)
         ::close(m_fd);

@@ -1,15 +1,31 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+
+// Storing results: free names, and moves and writes that never replace an
+// existing file.
 
 namespace pipeline {
 
-// The path itself when nothing lies there, else the first free one of
-// "<base> (2)<ext>", "<base> (3)<ext>", ... in the same folder. Creates
-// nothing. Folders and links, dangling ones too, count as taken: nothing
-// could be stored there without replacing them.
-QString uniqueFileName(const QString &fileName);
+// A path cut before the last dot of its file name: the part before it
+// (folder included) and the extension with its dot, empty when the file
+// name has no dot.
+struct NameParts
+{
+    QString stem;
+    QString extension;
+};
+NameParts splitExtension(const QString &path);
+
+// The path itself when nothing lies there and it is not in `held`, else
+// the first such one of "<base> (2)<ext>", "<base> (3)<ext>", ... in the
+// same folder. Creates nothing. Folders and links, dangling ones too, count
+// as taken: nothing could be stored there without replacing them. `held`
+// names what is about to be stored, such as the outputs of conversions
+// still running.
+QString uniqueFileName(const QString &fileName, const QSet<QString> &held = {});
 
 enum class PlaceResult
 {

@@ -1,4 +1,4 @@
-#include "files.h"
+#include "folders.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace pipeline {
+
+// The record of one tool run, as the hidden log shows it: the frame of
+// lines around the tool's output, which is kept up to its last
+// MaximumOutput characters so a tool that prints without end cannot fill
+// the memory. Lines end in "\n"; output is added as it came, less its
+// terminal codes.
+class CommandLog
+{
+public:
+    static constexpr qsizetype MaximumOutput = qsizetype{1024} * 1024;
+
+    void clear();
+    // Adds a line of the frame, starting a new one first when the text
+    // does not end in one.
+    void addLine(const QString &line);
+    // Adds what the tool printed.
+    void addOutput(const QString &text);
+    const QString &text() const { return m_text; }
+    // The last line the tool printed that holds more than blanks.
+    QString lastOutputLine() const;
+
+private:
+    QString m_text;
+    qsizetype m_outputStart = -1; // where the tool's output begins in m_text
+    qsizetype m_outputEnd = -1;   // and where the closing lines begin
+    QString m_pendingCode;        // a terminal code cut off between two reads
+};
+
+} // namespace pipeline
