@@ -60,7 +60,8 @@ private Q_SLOTS:
                  QStringLiteral("only part can be read"));
         QVERIFY(m_list->visualItemRect(m_list->topLevelItem(2)).isValid());
         QCOMPARE(path->rect().center(),
-                 m_list->viewport()->mapToGlobal(m_list->visualRect(m_list->rowIndex(2)).center()));
+                 m_list->viewport()->mapToGlobal(
+                     m_list->visualRect(m_list->model()->index(2, 0)).center()));
     }
 
     // A cell read again is the cell read before: reading the list through
