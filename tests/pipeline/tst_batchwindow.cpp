@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -431,6 +432,7 @@ private Q_SLOTS:
         QTest::newRow("one after the other") << 1 << three << QStringList() << threeOut;
         QTest::newRow("two at once") << 2 << three << QStringList() << threeOut;
         QTest::newRow("three at once") << 3 << three << QStringList() << threeOut;
+        QTest::newRow("far more than the cores") << 1000 << three << QStringList() << threeOut;
         QTest::newRow("names taken before")
             << 3 << three << QStringList({"photo.png", "photo (3).png"})
             << QStringList({"photo (2).png", "photo (4).png", "photo (5).png"});
@@ -474,9 +476,18 @@ private Q_SLOTS:
         QCOMPARE(QImage(out + QLatin1Char('/') + outputs[0]).width(), 1600);
         for (const QString &name : existing)
             QCOMPARE(readFile(out + QLatin1Char('/') + name), QByteArray("the user's own file"));
-        // With room for several, a second run started before the first ended.
+        // With room for several, a second run started before the first
+        // ended; never more ran at once than the setting and the cores allow.
         const QByteArray order = readFile(events);
-        QCOMPARE(order.startsWith("start\nstart\n"), parallel > 1);
+        const int cores = std::max(1, QThread::idealThreadCount());
+        QCOMPARE(order.startsWith("start\nstart\n"), parallel > 1 && cores > 1);
+        int running = 0;
+        int most = 0;
+        for (const QByteArray &event : order.split('\n')) {
+            running += event == "start" ? 1 : event == "end" ? -1 : 0;
+            most = std::max(most, running);
+        }
+        QVERIFY2(most <= std::min(parallel, cores), order.constData());
     }
 
     // Stop ends every running tool; the destination holds only whole files
@@ -484,6 +495,7 @@ private Q_SLOTS:
     void stopWithSeveralRunning()
     {
         reopenWithParallel(3);
+        const int atOnce = std::min(3, std::max(1, QThread::idealThreadCount()));
         QStringList files;
         for (int i = 0; i < 6; ++i)
             files << picture(QStringLiteral("in/photo%1.png").arg(i), {2400, 1800});
@@ -492,7 +504,7 @@ private Q_SLOTS:
         ui().destinationEdit->setText(out);
         ui().quadtreeEffect->click();
         QTest::mouseClick(ui().convertButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(toolRuns() >= 3, ToolWait);
+        QTRY_VERIFY_WITH_TIMEOUT(toolRuns() >= atOnce, ToolWait);
         QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
         QTest::mouseClick(ui().convertButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);

@@ -57,6 +57,37 @@ private Q_SLOTS:
         }
     }
 
+    // SIGTERM ends the program: through its event loop when that answers,
+    // however long it then takes to end; at once when the program waits on
+    // something that never returns to its event loop.
+    void quitSignals_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("endsItsOwnWay");
+        QTest::newRow("event loop answers") << "--slow" << true;
+        QTest::newRow("blocked outside the event loop") << "--blocked" << false;
+    }
+
+    void quitSignals()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, endsItsOwnWay);
+        QProcess process;
+        process.start(QStringLiteral(QUIT_PROBE), {mode});
+        QVERIFY(process.waitForStarted(30000));
+        while (!process.readAllStandardOutput().startsWith("ready"))
+            QVERIFY(process.waitForReadyRead(30000));
+        process.terminate(); // SIGTERM
+        QVERIFY(process.waitForFinished(60000));
+        if (endsItsOwnWay) {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(process.readAllStandardOutput(), QByteArray("ended\n"));
+        } else {
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        }
+    }
+
     void dialogTexts()
     {
         QCOMPARE(platform::displayText(QStringLiteral("/a/b.png\r\rbad\r\nend")),
