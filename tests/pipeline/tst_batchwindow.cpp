@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "controls.h"
 #include "recordingseams.h"
@@ -16,13 +17,16 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <array>
 #include <memory>
+#include <unistd.h>
 
 using app::MainWindow;
 
@@ -206,6 +210,36 @@ private Q_SLOTS:
         QVERIFY(ui().batchProgress->isHidden());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    // A picture whose name is not UTF-8 (as old archives leave them) is
+    // listed by "Add Folder" and from the command line, and converted by the
+    // real tool under the name shown.
+    void namesThatAreNotUtf8()
+    {
+        const QString plain = picture(QStringLiteral("old/a.png"), {30, 20});
+        const QByteArray native = QFile::encodeName(path(QStringLiteral("old"))) + "/caf\xE9.png";
+        const auto cleanUp = qScopeGuard([&] { ::unlink(native.constData()); });
+        QCOMPARE(::rename(QFile::encodeName(picture(QStringLiteral("b.png"))).constData(),
+                          native.constData()),
+                 0);
+        m_dialogs.folderAnswers = {{path(QStringLiteral("old"))}};
+        QTest::mouseClick(ui().addFolderButton, Qt::LeftButton);
+        QTRY_COMPARE(ui().imageList->rowCount(), 2);
+        m_form->addPaths(app::commandLinePaths(app::nativeArguments(
+            2, std::array<const char *, 2>{"tessaloom", native.constData()}.data())));
+        QTRY_COMPARE(ui().imageList->rowCount(), 3);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+
+        convert();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
+        QCOMPARE(entries(out), QStringList({"a.png", "caf\uFFFD (2).png", "caf\uFFFD.png"}));
+        QCOMPARE(QImage(out + QStringLiteral("/a.png")).size(), QSize(30, 20));
+        QCOMPARE(QImage(out + QStringLiteral("/caf\uFFFD.png")).size(), QSize(48, 36));
+        QCOMPARE(QImage(out + QStringLiteral("/caf\uFFFD (2).png")).size(), QSize(48, 36));
+        QVERIFY(QFile::exists(plain));
     }
 
     void jpegAndExistingFiles()
