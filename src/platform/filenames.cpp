@@ -135,7 +135,7 @@ QString openablePath(const QString &path)
         if (isEscape(c))
             c = QChar::ReplacementCharacter;
     }
-    const QString link = holder + QLatin1Char('/') + name;
+    QString link = holder + QLatin1Char('/') + name;
     if (!QDir().mkdir(holder) ||
         ::symlink(encodeNativePath(path).constData(), QFile::encodeName(link).constData()) != 0)
         return {};

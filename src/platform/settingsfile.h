@@ -13,7 +13,7 @@ namespace platform {
 
 // The largest file read as settings: ours are a few hundred bytes, and
 // anything far larger is not ours to hold in memory.
-constexpr qint64 SettingsFileLimit = 1024 * 1024;
+constexpr qint64 SettingsFileLimit = qint64(1024) * 1024;
 
 // The bytes of a small regular file (or of one a link leads to), read
 // without ever blocking: a FIFO, a device, a socket or a folder is not
