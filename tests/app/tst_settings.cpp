@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -284,6 +285,50 @@ private Q_SLOTS:
             m_dialogs.messages.first().text.startsWith(QStringLiteral("System Error.  Code: ")));
         if (kind == QStringLiteral("large"))
             QCOMPARE(readFile(file), large);
+    }
+
+    // The program itself, with a FIFO for its settings: it starts, reports
+    // once, and a request to end ends it while that report is up.
+    void theProgramEndsWhileItReports()
+    {
+        const QString home = path(QStringLiteral("home"));
+        const QString config = path(QStringLiteral("config"));
+        const QString installed = path(QStringLiteral("installed"));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/KELDARO/Tessaloom")));
+        QVERIFY(QDir().mkpath(installed));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(
+            QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString program = installed + QStringLiteral("/tessaloom");
+        QVERIFY(QFile::copy(QStringLiteral(TESSALOOM_EXE), program));
+        QVERIFY(writeFile(installed + QStringLiteral("/installed"), "x"));
+        const QString fifo = config + QStringLiteral("/KELDARO/Tessaloom/settings.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        QVERIFY(process.waitForStarted(30000));
+        // The update check stores its day about a second after the window
+        // opens: the program is past its start by then, box and all.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(config + QStringLiteral("/KELDARO")).entryList({"*.ini"}, QDir::Files).isEmpty(),
+            60000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        const bool ended = process.waitForFinished(60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kindAt(fifo), QStringLiteral("fifo"));
     }
 
     // A file that cannot be written is reported at the first change only;
