@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "platform/filenames.h"
+
 namespace app {
 
 QStringList commandLinePaths(const QStringList &arguments, const QString &workingFolder)
@@ -11,6 +13,14 @@ QStringList commandLinePaths(const QStringList &arguments, const QString &workin
             paths << QDir::cleanPath(base.absoluteFilePath(arguments.at(i)));
     }
     return paths;
+}
+
+QStringList nativeArguments(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << platform::decodeNativePath(QByteArray(argv[i]));
+    return arguments;
 }
 
 } // namespace app

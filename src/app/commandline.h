@@ -12,4 +12,9 @@ namespace app {
 QStringList commandLinePaths(const QStringList &arguments,
                              const QString &workingFolder = QDir::currentPath());
 
+// The arguments as given, every byte kept (see platform::decodeNativePath()):
+// QCoreApplication::arguments() loses the bytes of a file name that is not
+// valid UTF-8.
+QStringList nativeArguments(int argc, const char *const *argv);
+
 } // namespace app

@@ -54,6 +54,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     connectControls();
     applySettings();
     clearList();
+    m_built = true;
 }
 
 MainWindow::~MainWindow() = default;
@@ -252,7 +253,15 @@ template <typename Write> void MainWindow::storeSetting(Write write)
         write(*m_settings);
     } catch (const platform::OSError &error) {
         // The value stays in the store and goes out with the next save.
-        showError(error.text());
+        if (m_built) {
+            showError(error.text());
+            return;
+        }
+        // At start-up the box waits for the event loop: shown from here, its
+        // own loop would run before anything that ends the program on a
+        // request to end is connected.
+        QMetaObject::invokeMethod(
+            this, [this, text = error.text()] { showError(text); }, Qt::QueuedConnection);
     }
 }
 

@@ -87,6 +87,7 @@ private:
     std::unique_ptr<ImageListController> m_images;
     std::unique_ptr<ConversionController> m_conversions;
     bool m_shown = false;
+    bool m_built = false; // the constructor has ended
 };
 
 } // namespace app

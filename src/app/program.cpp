@@ -54,7 +54,8 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
                      &QApplication::quit, Qt::QueuedConnection);
     form.show();
     // Files given on the command line, or by "Open with" in a file manager.
-    form.addPaths(commandLinePaths(QApplication::arguments()));
+    // QApplication has taken its own options out of argv by now.
+    form.addPaths(commandLinePaths(nativeArguments(argc, argv)));
     return QApplication::exec();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -14,8 +15,11 @@ QString chooseSettingsFolder(const QString &applicationFolder, const QString &co
                              const QString &productName)
 {
     QString folder = QDir::cleanPath(applicationFolder);
-    if (platform::isFolderWritable(folder))
-        return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (platform::isFolderWritable(folder) &&
+        isOwnSettingsFile(folder + QStringLiteral("settings.ini")))
+        return folder;
     const QString home = platform::userConfigFolder();
     const QString company = home + QLatin1Char('/') + companyName;
     const QString product = company + QLatin1Char('/') + productName;
@@ -25,21 +29,17 @@ QString chooseSettingsFolder(const QString &applicationFolder, const QString &co
     return product + QLatin1Char('/');
 }
 
-std::unique_ptr<platform::IniStore> openSettingsStore(const QString &settingsFolder)
+bool isOwnSettingsFile(const QString &fileName)
 {
-    const QString fileName = settingsFolder + QStringLiteral("settings.ini");
-    try {
-        return std::make_unique<platform::IniStore>(fileName);
-    } catch (const platform::OSError &) {
-        QFile::remove(fileName);
-    }
-    try {
-        return std::make_unique<platform::IniStore>(fileName);
-    } catch (const platform::OSError &) {
-        // The file is still there and still unreadable: run on defaults and
-        // let the first save replace it.
-        return std::make_unique<platform::IniStore>(fileName, false);
-    }
+    const QFileInfo file(fileName);
+    if (file.isSymLink())
+        return false;
+    if (!file.exists())
+        return true;
+    const std::variant<QByteArray, int> read = platform::readSmallFile(fileName);
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return bytes->isEmpty() || platform::hasSettingsSection(*bytes);
+    return false;
 }
 
 } // namespace app
@@ -53,7 +53,15 @@ const QString Section = QStringLiteral("Settings");
 } // namespace
 
 WindowSettings::WindowSettings(const QString &folder)
-    : m_folder(folder), m_store(openSettingsStore(folder))
+    : m_folder(folder),
+      // Beside the program the file is never written through a link; the
+      // per-user one may be a link, as people manage their configuration
+      // files with links.
+      m_store(std::make_unique<platform::SettingsFile>(
+          folder + QStringLiteral("settings.ini"), Section,
+          folder.startsWith(platform::userConfigFolder() + QLatin1Char('/'))
+              ? platform::SettingsFile::Links::Follow
+              : platform::SettingsFile::Links::Refuse))
 {
 }
 
@@ -66,7 +74,7 @@ QString WindowSettings::fileName() const
 
 QString WindowSettings::read(const char *key, const QString &fallback) const
 {
-    return m_store ? m_store->readString(Section, QString::fromLatin1(key), fallback) : fallback;
+    return m_store ? m_store->readText(QString::fromLatin1(key), fallback) : fallback;
 }
 
 QString WindowSettings::destination() const
@@ -81,7 +89,7 @@ QString WindowSettings::format() const
 
 int WindowSettings::scale() const
 {
-    return m_store ? m_store->readInteger(Section, QStringLiteral("Scale"), 5) : 5;
+    return m_store ? m_store->readInteger(QStringLiteral("Scale"), 5) : 5;
 }
 
 bool WindowSettings::showPreview() const
@@ -91,7 +99,7 @@ bool WindowSettings::showPreview() const
 
 int WindowSettings::parallel() const
 {
-    const int value = m_store ? m_store->readInteger(Section, QStringLiteral("Parallel"), 0) : 0;
+    const int value = m_store ? m_store->readInteger(QStringLiteral("Parallel"), 0) : 0;
     return std::max(value, 0);
 }
 
@@ -119,13 +127,15 @@ void WindowSettings::store(const char *key, const QString &value)
 {
     if (!m_store)
         return; // the program is restarting with the defaults
-    m_store->writeString(Section, QString::fromLatin1(key), value);
-    m_store->updateFile();
+    if (std::optional<platform::OSError> failure = m_store->write(QString::fromLatin1(key), value))
+        throw *failure;
 }
 
 void WindowSettings::discard()
 {
-    QFile::remove(fileName());
+    // What stands there when the settings are kept in memory is not ours.
+    if (m_store && !m_store->isKeptInMemory())
+        QFile::remove(fileName());
     m_store.reset();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/inistore.h"
+#include "platform/settingsfile.h"
 
 #include <QString>
 
@@ -9,17 +9,23 @@
 namespace app {
 
 // The folder of settings.ini, ending in "/": the application folder when a
-// file can be created there, else the user's configuration folder below
+// file can be created there and its settings.ini, if any, is ours (see
+// isOwnSettingsFile()), else the user's configuration folder below
 // "<company>/<product>/".
 QString chooseSettingsFolder(const QString &applicationFolder, const QString &companyName,
                              const QString &productName);
 
-// Opens the store on "<folder>settings.ini". A file that cannot be read or
-// decoded is deleted and the store starts empty.
-std::unique_ptr<platform::IniStore> openSettingsStore(const QString &settingsFolder);
+// Whether the program may keep its settings in `fileName` beside itself: when
+// nothing is there, or an empty file, or a settings file (one with a
+// "[Settings]" section). Never a link, whatever it leads to, and never
+// anything else: the folder may be shared, and a link or someone's own file
+// placed there must not be overwritten.
+bool isOwnSettingsFile(const QString &fileName);
 
 // The main window's choices in settings.ini: read once at start, and every
-// change written to the file at once.
+// change written to the file at once. The file in the user's configuration
+// folder may be a link, and is written through; beside the program a link
+// is never written through.
 class WindowSettings
 {
 public:
@@ -39,8 +45,10 @@ public:
     int parallel() const;
 
     // Each stores its value and rewrites the file. They throw
-    // platform::OSError when the file cannot be written; the value stays
-    // and goes out with the next save.
+    // platform::OSError the first time the file cannot be written (or is not
+    // used, see platform::SettingsFile); later failures are silent, as one
+    // report a run says it all. The value stays and goes out with the next
+    // save that works.
     void setDestination(const QString &destination);
     void setFormat(const QString &format);
     void setScale(int scale);
@@ -56,7 +64,7 @@ private:
     void store(const char *key, const QString &value);
 
     QString m_folder;
-    std::unique_ptr<platform::IniStore> m_store;
+    std::unique_ptr<platform::SettingsFile> m_store;
 };
 
 } // namespace app

@@ -2,18 +2,19 @@
 
 #include "pictureheaders.h"
 
+#include "platform/filenames.h"
 #include "platform/memory.h"
 #include "platform/oserror.h"
 
 #include <QBuffer>
 #include <QCollator>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +228,8 @@ bool isImageFile(const QString &path)
 
 QString refusalReason(const QString &path)
 {
+    if (platform::hasUndecodedBytes(path))
+        return QStringLiteral("The name is not valid UTF-8 and no link to it could be made");
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return platform::systemErrorMessage(errno);
@@ -283,16 +286,31 @@ QStringList folderImageFiles(const QString &folder)
     QString prefix = folder;
     if (!prefix.endsWith(QLatin1Char('/')))
         prefix += QLatin1Char('/');
-    // QDir::System would bring pipes, sockets and devices, which block or
-    // make no sense as pictures; links to regular files stay.
-    QStringList names;
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden);
-    while (entries.hasNext()) {
-        entries.next();
-        const QString path = prefix + entries.fileName();
-        if (isImageFile(path) && refusalReason(path).isEmpty())
-            names << entries.fileName();
+    struct Entry
+    {
+        QString name; // for the order
+        QString path; // what the list gets
+    };
+    QList<Entry> entries;
+    // Read as bytes: Qt's own listing leaves out names that are not valid
+    // UTF-8, which old archives are full of.
+    DIR *dir = ::opendir(platform::encodeNativePath(folder).constData());
+    if (!dir)
+        return {};
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = platform::decodeNativePath(QByteArray(entry->d_name));
+        if (!isImageFile(name))
+            continue;
+        // Pipes, sockets and devices block or make no sense as pictures;
+        // links to regular files stay. A name that cannot be opened as it
+        // is goes on as it is, for the list to refuse with a word.
+        const QString openable = platform::openablePath(prefix + name);
+        if (openable.isEmpty())
+            entries.append({name, prefix + name});
+        else if (refusalReason(openable).isEmpty())
+            entries.append({name, openable});
     }
+    ::closedir(dir);
 
     // In the C locale the collator compares code points and ignores the
     // numeric mode, so it takes English rules there.
@@ -301,22 +319,24 @@ QStringList folderImageFiles(const QString &folder)
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
+    std::sort(entries.begin(), entries.end(), [&collator](const Entry &a, const Entry &b) {
+        const int order = collator.compare(a.name, b.name);
+        return order != 0 ? order < 0 : a.name < b.name;
     });
 
     QStringList files;
-    files.reserve(names.size());
-    for (const QString &name : std::as_const(names))
-        files << prefix + name;
+    files.reserve(entries.size());
+    for (const Entry &entry : std::as_const(entries))
+        files << entry.path;
     return files;
 }
 
 QStringList droppedImageFiles(const QStringList &paths)
 {
     QStringList files;
-    for (const QString &path : paths) {
+    for (const QString &given : paths) {
+        const QString openable = platform::openablePath(given);
+        const QString path = openable.isEmpty() ? given : openable;
         if (QFileInfo(path).isDir())
             files += folderImageFiles(path);
         else if (isImageFile(path))

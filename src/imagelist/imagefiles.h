@@ -66,12 +66,16 @@ qint64 decodeBudget();
 // The files lying directly in a folder (hidden ones too, sub-folders not)
 // that isImageFile accepts and that are regular files or links to them, in
 // the order a file manager shows them: by name, numbers compared as numbers.
-// Nothing for a folder that cannot be read.
+// A name that is not valid UTF-8 is given by its link from
+// platform::openablePath() (or, when none could be made, as it is, which
+// refusalReason() refuses). Nothing for a folder that cannot be read.
 QStringList folderImageFiles(const QString &folder);
 
 // The pictures a drop or the command line gives: each folder's as
 // folderImageFiles() lists them, and the files isImageFile() accepts, in
-// the order given. Anything else is left out without a word.
+// the order given. Anything else is left out without a word. Paths may
+// carry bytes that are not UTF-8 (see platform::decodeNativePath()); such a
+// path is given by its link, as in a folder.
 QStringList droppedImageFiles(const QStringList &paths);
 
 // "1 file", "0 files", "2 files".

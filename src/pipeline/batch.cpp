@@ -46,7 +46,10 @@ QString batchSummary(int stored, int failed, bool stopped, int fromDamaged)
 
 int conversionsAtOnce(int setting, int cores)
 {
-    return setting > 0 ? setting : std::max(1, cores);
+    // More runs than cores only make them take turns, and a large number
+    // in the file would start a tool for every picture at once.
+    const int most = std::max(1, cores);
+    return setting > 0 ? std::min(setting, most) : most;
 }
 
 qint64 conversionMemory(QSize size)

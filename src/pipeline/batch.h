@@ -47,8 +47,8 @@ struct BatchImage
     bool damaged = false; // listed as readable only in part
 };
 
-// How many conversions a batch runs at once: `setting` when positive, else
-// one per core.
+// How many conversions a batch runs at once: `setting` when positive, but
+// never more than one per core; one per core for anything else.
 int conversionsAtOnce(int setting, int cores);
 
 // What the tool takes, in bytes, to convert a picture of that size: it
@@ -73,7 +73,8 @@ public:
 
     explicit Batch(QObject *parent = nullptr);
 
-    // Up to `conversions` at once (0: one per core), fewer when the
+    // Up to `conversions` at once (0: one per core; never more than the
+    // cores, see conversionsAtOnce()), fewer when the
     // estimated memory of the pictures being converted would pass `memory`
     // bytes (-1: no limit); one always runs. Each tool run gets its share
     // of the cores as threads. For the next start().

@@ -1,8 +1,8 @@
 #include "inistore.h"
 
 #include "platform/oserror.h"
+#include "platform/settingsfile.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -82,14 +82,24 @@ std::optional<int> parseIniInteger(QStringView text)
 
 IniStore::IniStore(QString fileName, bool readFile) : m_fileName(std::move(fileName))
 {
-    QFile file(m_fileName);
-    if (!readFile || !file.exists())
+    if (!readFile)
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::OSError(errorCodeOf(file.error()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw platform::OSError(errorCodeOf(file.error()));
+    const std::variant<QByteArray, int> read = readSmallFile(m_fileName);
+    if (const int *error = std::get_if<int>(&read)) {
+        if (*error == ENOENT)
+            return;
+        throw platform::OSError(*error);
+    }
+    load(std::get<QByteArray>(read));
+}
+
+IniStore::IniStore(QString fileName, const QByteArray &bytes) : m_fileName(std::move(fileName))
+{
+    load(bytes);
+}
+
+void IniStore::load(QByteArray bytes)
+{
     if (bytes.startsWith(Bom))
         bytes.remove(0, 3);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -16,8 +16,12 @@ class IniStore
 public:
     // Reads the file when it exists (and readFile is set); a missing file
     // gives an empty store. Throws platform::OSError when the file cannot be
-    // read or is not UTF-8.
+    // read or is not UTF-8, and when it is not a small regular file (see
+    // readSmallFile()).
     explicit IniStore(QString fileName, bool readFile = true);
+    // The store of a file whose bytes were read already. Throws
+    // platform::OSError when they are not UTF-8.
+    IniStore(QString fileName, const QByteArray &bytes);
 
     const QString &fileName() const { return m_fileName; }
 
@@ -47,6 +51,7 @@ private:
         QList<Entry> entries;
     };
 
+    void load(QByteArray bytes);
     void parse(const QString &text);
     const Entry *find(const QString &section, const QString &key) const;
 

@@ -1,7 +1,5 @@
 #include "updatestore.h"
 
-#include "platform/oserror.h"
-
 #include <QDir>
 #include <QStandardPaths>
 
@@ -15,49 +13,32 @@ const QString Section = QStringLiteral("Settings");
 
 UpdateStore::UpdateStore(const QString &folder, const QString &fileName)
 {
-    if (!QDir().mkpath(folder))
-        return;
-    try {
-        m_store.emplace(QDir(folder).filePath(fileName));
-    } catch (const platform::OSError &) {
-        m_store.reset();
-    }
+    if (QDir().mkpath(folder))
+        m_store.emplace(QDir(folder).filePath(fileName), Section);
 }
 
 QString UpdateStore::readText(const QString &name, const QString &def) const
 {
-    return m_store ? m_store->readString(Section, name, def) : def;
+    return m_store ? m_store->readText(name, def) : def;
 }
 
 int UpdateStore::readInteger(const QString &name, int def) const
 {
-    return m_store ? m_store->readInteger(Section, name, def) : def;
+    return m_store ? m_store->readInteger(name, def) : def;
 }
 
 bool UpdateStore::writeText(const QString &name, const QString &value)
 {
-    if (!m_store)
+    if (!isOpen())
         return false;
-    m_store->writeString(Section, name, value);
-    return save();
+    // The check never reports a failed write.
+    static_cast<void>(m_store->write(name, value));
+    return m_store->isSaved();
 }
 
 bool UpdateStore::writeInteger(const QString &name, int value)
 {
-    if (!m_store)
-        return false;
-    m_store->writeInteger(Section, name, value);
-    return save();
-}
-
-bool UpdateStore::save()
-{
-    try {
-        m_store->updateFile();
-        return true;
-    } catch (const platform::OSError &) {
-        return false;
-    }
+    return writeText(name, QString::number(value));
 }
 
 QString defaultUpdateStoreFolder(const QString &companyName)

@@ -1,8 +1,10 @@
 #include "imagelist/imagefiles.h"
+#include "platform/filenames.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageWriter>
 #include <QProcess>
 #include <QScopeGuard>
@@ -353,6 +355,45 @@ private Q_SLOTS:
         // With or without a trailing separator, the same paths.
         QCOMPARE(folderImageFiles(dir.path() + u'/'), found);
         QVERIFY(folderImageFiles(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    }
+
+    // Names that are not UTF-8, as old archives leave them, are listed
+    // (through links whose names are) and read; a folder of such a name too.
+    void namesThatAreNotUtf8()
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray oldFolder = folder + "/old\xFF";
+        const QByteArray inOld = oldFolder + "/caf\xE9.png";
+        const QByteArray beside = folder + "/caf\xE9.png";
+        const auto cleanUp = qScopeGuard([&] {
+            ::unlink(inOld.constData());
+            ::unlink(beside.constData());
+            ::rmdir(oldFolder.constData());
+        });
+        QCOMPARE(::mkdir(oldFolder.constData(), 0700), 0);
+        QVERIFY(QImage(12, 8, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("a.png"))));
+        QVERIFY(QFile::copy(dir.filePath(QStringLiteral("a.png")),
+                            dir.filePath(QStringLiteral("b.png"))));
+        QCOMPARE(::rename(QFile::encodeName(dir.filePath(QStringLiteral("b.png"))).constData(),
+                          beside.constData()),
+                 0);
+        QCOMPARE(::link(beside.constData(), inOld.constData()), 0);
+
+        const QStringList found = folderImageFiles(dir.path());
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.first(), dir.filePath(QStringLiteral("a.png")));
+        QVERIFY(found.last().endsWith(QStringLiteral("/caf\uFFFD.png")));
+        QCOMPARE(std::get<QSize>(decodeImageSize(found.last())), QSize(12, 8));
+
+        // Given as a path (the command line's bytes kept), the same link.
+        QCOMPARE(droppedImageFiles({platform::decodeNativePath(beside)}),
+                 QStringList{found.last()});
+        const QStringList inFolder = droppedImageFiles({platform::decodeNativePath(oldFolder)});
+        QCOMPARE(inFolder.size(), 1);
+        QVERIFY(inFolder.first().endsWith(QStringLiteral("/caf\uFFFD.png")));
+        QVERIFY(inFolder.first() != found.last());
+        QCOMPARE(std::get<QSize>(decodeImageSize(inFolder.first())), QSize(12, 8));
     }
 
     void countTexts()

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "mainwindowfixture.h"
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
@@ -13,12 +14,16 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <array>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +166,36 @@ private Q_SLOTS:
         QVERIFY(ui().batchProgress->isHidden());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    // A picture whose name is not UTF-8 (as old archives leave them) is
+    // listed by "Add Folder" and from the command line, and converted by the
+    // real tool under the name shown.
+    void namesThatAreNotUtf8()
+    {
+        const QString plain = picture(QStringLiteral("old/a.png"), {30, 20});
+        const QByteArray native = QFile::encodeName(path(QStringLiteral("old"))) + "/caf\xE9.png";
+        const auto cleanUp = qScopeGuard([&] { ::unlink(native.constData()); });
+        QCOMPARE(::rename(QFile::encodeName(picture(QStringLiteral("b.png"))).constData(),
+                          native.constData()),
+                 0);
+        m_dialogs.folderAnswers = {{path(QStringLiteral("old"))}};
+        QTest::mouseClick(ui().addFolderButton, Qt::LeftButton);
+        QTRY_COMPARE(ui().imageList->rowCount(), 2);
+        m_form->addPaths(app::commandLinePaths(app::nativeArguments(
+            2, std::array<const char *, 2>{"tessaloom", native.constData()}.data())));
+        QTRY_COMPARE(ui().imageList->rowCount(), 3);
+        QVERIFY(m_dialogs.messages.isEmpty());
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+
+        convert();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
+        QCOMPARE(entries(out), QStringList({"a.png", "caf\uFFFD (2).png", "caf\uFFFD.png"}));
+        QCOMPARE(QImage(out + QStringLiteral("/a.png")).size(), QSize(30, 20));
+        QCOMPARE(QImage(out + QStringLiteral("/caf\uFFFD.png")).size(), QSize(48, 36));
+        QCOMPARE(QImage(out + QStringLiteral("/caf\uFFFD (2).png")).size(), QSize(48, 36));
+        QVERIFY(QFile::exists(plain));
     }
 
     void jpegAndExistingFiles()
@@ -387,6 +422,7 @@ private Q_SLOTS:
         QTest::newRow("one after the other") << 1 << three << QStringList() << threeOut;
         QTest::newRow("two at once") << 2 << three << QStringList() << threeOut;
         QTest::newRow("three at once") << 3 << three << QStringList() << threeOut;
+        QTest::newRow("far more than the cores") << 1000 << three << QStringList() << threeOut;
         QTest::newRow("names taken before")
             << 3 << three << QStringList({"photo.png", "photo (3).png"})
             << QStringList({"photo (2).png", "photo (4).png", "photo (5).png"});
@@ -430,9 +466,18 @@ private Q_SLOTS:
         QCOMPARE(QImage(out + QLatin1Char('/') + outputs[0]).width(), 1600);
         for (const QString &name : existing)
             QCOMPARE(readFile(out + QLatin1Char('/') + name), QByteArray("the user's own file"));
-        // With room for several, a second run started before the first ended.
+        // With room for several, a second run started before the first
+        // ended; never more ran at once than the setting and the cores allow.
         const QByteArray order = readFile(events);
-        QCOMPARE(order.startsWith("start\nstart\n"), parallel > 1);
+        const int cores = std::max(1, QThread::idealThreadCount());
+        QCOMPARE(order.startsWith("start\nstart\n"), parallel > 1 && cores > 1);
+        int running = 0;
+        int most = 0;
+        for (const QByteArray &event : order.split('\n')) {
+            running += event == "start" ? 1 : event == "end" ? -1 : 0;
+            most = std::max(most, running);
+        }
+        QVERIFY2(most <= std::min(parallel, cores), order.constData());
     }
 
     // Stop ends every running tool; the destination holds only whole files
@@ -440,6 +485,7 @@ private Q_SLOTS:
     void stopWithSeveralRunning()
     {
         reopenWithParallel(3);
+        const int atOnce = std::min(3, std::max(1, QThread::idealThreadCount()));
         QStringList files;
         for (int i = 0; i < 6; ++i)
             files << picture(QStringLiteral("in/photo%1.png").arg(i), {2400, 1800});
@@ -448,7 +494,7 @@ private Q_SLOTS:
         ui().destinationEdit->setText(out);
         ui().quadtreeEffect->click();
         QTest::mouseClick(ui().convertButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(toolRuns() >= 3, ToolWait);
+        QTRY_VERIFY_WITH_TIMEOUT(toolRuns() >= atOnce, ToolWait);
         QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
         QTest::mouseClick(ui().convertButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "platform/folders.h"
 #include "platform/instancemarker.h"
 
@@ -7,6 +8,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
 
 class TestPlatform : public QObject
 {
@@ -54,6 +68,106 @@ private Q_SLOTS:
             QVERIFY2(process.waitForFinished(30000), qPrintable(program));
             QCOMPARE(process.exitCode(), 0);
             QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()), real);
+        }
+    }
+
+    // File names are bytes: every one comes back from its QString, whether
+    // it is UTF-8 or not.
+    void nativePaths_data()
+    {
+        QTest::addColumn<QByteArray>("native");
+        QTest::addColumn<bool>("undecoded");
+        QTest::newRow("plain") << QByteArray("/home/u/a.png") << false;
+        QTest::newRow("UTF-8") << QByteArray("/caf\xC3\xA9.png") << false;
+        QTest::newRow("four-byte UTF-8") << QByteArray("/\xF0\x9F\x98\x80.png") << false;
+        QTest::newRow("Latin-1") << QByteArray("/old/caf\xE9.png") << true;
+        QTest::newRow("lone continuation byte") << QByteArray("/a\x80"
+                                                              "b")
+                                                << true;
+        QTest::newRow("overlong slash") << QByteArray("/a\xC0\xAF"
+                                                      "b")
+                                        << true;
+        QTest::newRow("encoded surrogate") << QByteArray("/\xED\xB2\x80") << true;
+        QTest::newRow("cut short at the end") << QByteArray("/a\xE2\x82") << true;
+        QTest::newRow("past Unicode") << QByteArray("/\xF4\x90\x80\x80") << true;
+        QTest::newRow("every high byte") << [] {
+            QByteArray all("/");
+            for (int byte = 0x80; byte <= 0xFF; ++byte)
+                all += char(byte);
+            return all;
+        }() << true;
+    }
+
+    void nativePaths()
+    {
+        QFETCH(QByteArray, native);
+        QFETCH(bool, undecoded);
+        const QString path = platform::decodeNativePath(native);
+        QCOMPARE(platform::encodeNativePath(path), native);
+        QCOMPARE(platform::hasUndecodedBytes(path), undecoded);
+        if (!undecoded) {
+            QCOMPARE(path, QString::fromUtf8(native));
+            QCOMPARE(platform::openablePath(path), path);
+        }
+    }
+
+    // A file whose name is not UTF-8 is opened through a link whose name is.
+    void openablePaths()
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray native = folder + "/caf\xE9.txt";
+        const QByteArray other = folder + "/caf\xE8.txt";
+        for (const QByteArray &name : {native, other}) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, name.constData(), size_t(name.size())) == name.size());
+            ::close(fd);
+        }
+        const QString path = platform::decodeNativePath(native);
+        QVERIFY(!QFile::exists(path));
+        const QString link = platform::openablePath(path);
+        QVERIFY(!link.isEmpty());
+        QVERIFY(link.endsWith(QStringLiteral("/caf\uFFFD.txt")));
+        QCOMPARE(readBytes(link), native);
+        QCOMPARE(platform::openablePath(path), link);
+        // Another name that shows alike gets a link of its own.
+        const QString otherLink = platform::openablePath(platform::decodeNativePath(other));
+        QVERIFY(otherLink != link);
+        QCOMPARE(readBytes(otherLink), other);
+        // Qt's own removal of the folder does not see these names.
+        QCOMPARE(::unlink(native.constData()), 0);
+        QCOMPARE(::unlink(other.constData()), 0);
+    }
+
+    // SIGTERM ends the program: through its event loop when that answers,
+    // however long it then takes to end; at once when the program waits on
+    // something that never returns to its event loop.
+    void quitSignals_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("endsItsOwnWay");
+        QTest::newRow("event loop answers") << "--slow" << true;
+        QTest::newRow("blocked outside the event loop") << "--blocked" << false;
+    }
+
+    void quitSignals()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, endsItsOwnWay);
+        QProcess process;
+        process.start(QStringLiteral(QUIT_PROBE), {mode});
+        QVERIFY(process.waitForStarted(30000));
+        while (!process.readAllStandardOutput().startsWith("ready"))
+            QVERIFY(process.waitForReadyRead(30000));
+        process.terminate(); // SIGTERM
+        QVERIFY(process.waitForFinished(60000));
+        if (endsItsOwnWay) {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(process.readAllStandardOutput(), QByteArray("ended\n"));
+        } else {
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         }
     }
 

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace update;
 using namespace std::chrono_literals;
@@ -359,11 +362,33 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("LastUpdateCheckCount")), QStringLiteral("1"));
     }
 
+    // Where the store cannot be used, nothing is stored, the failure is
+    // recorded, and the reply is not used; nothing waits on a FIFO or reads
+    // a device, and what stands there stays.
+    void unusableStoreStillChecks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a file where the maker's folder should be") << "folder is a file";
+        QTest::newRow("a FIFO as the store") << "fifo";
+        QTest::newRow("a link to /dev/zero as the store") << "zero";
+        QTest::newRow("a folder as the store") << "folder";
+    }
+
     void unusableStoreStillChecks()
     {
-        // A file where the maker's folder should be: nothing can be stored,
-        // the failure is recorded, and the reply is not used.
-        QVERIFY(writeFile(m_folder->filePath(QStringLiteral("KELDARO")), "not a folder"));
+        QFETCH(QString, kind);
+        if (kind == QStringLiteral("folder is a file")) {
+            QVERIFY(writeFile(m_folder->filePath(QStringLiteral("KELDARO")), "not a folder"));
+        } else {
+            QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("KELDARO"))));
+            if (kind == QStringLiteral("fifo"))
+                QCOMPARE(::mkfifo(QFile::encodeName(storePath()).constData(), 0600), 0);
+            else if (kind == QStringLiteral("zero"))
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), storePath()));
+            else
+                QVERIFY(QDir().mkdir(storePath()));
+        }
+        const QFileInfo before(storePath());
         TestSite site(&m_certificates);
         site.setReply(versionReply("2.10"));
         const UpdateCheckResult result = checkOnce(setupFor(site.host()));
@@ -371,6 +396,10 @@ private Q_SLOTS:
         QVERIFY(result.failed);
         QVERIFY(!result.updateAvailable);
         QVERIFY(result.log.startsWith(QStringLiteral("Error: Registry open problem!")));
+        const QFileInfo after(storePath());
+        QCOMPARE(after.exists(), before.exists());
+        QCOMPARE(after.isFile(), before.isFile());
+        QCOMPARE(after.isSymLink(), before.isSymLink());
     }
 
     void quittingWhileWaitingEndsAtOnce()

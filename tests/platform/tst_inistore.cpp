@@ -1,20 +1,24 @@
-#include "app/settings.h"
-#include "platform/folders.h"
 #include "platform/inistore.h"
 #include "platform/oserror.h"
+#include "platform/settingsfile.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 using platform::IniStore;
+using platform::SettingsFile;
 
 namespace {
+
+const QString Section = QStringLiteral("Settings");
 
 } // namespace
 
@@ -26,8 +30,6 @@ class TestIniStore : public QObject
     QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-
     void writesTheExactLayout()
     {
         IniStore store(path("layout.ini"));
@@ -115,13 +117,16 @@ private Q_SLOTS:
         } catch (const platform::OSError &error) {
             QVERIFY(error.code() != 0);
         }
-        // The program's opener deletes such a file and starts afresh.
-        const std::unique_ptr<IniStore> store = app::openSettingsStore(m_dir.path() + u'/');
-        QVERIFY(!QFile::exists(path("settings.ini")));
+        // A settings file deletes such a file, starts afresh and writes a
+        // new one.
         QVERIFY(writeFile(path("settings.ini"), "[Settings]\r\nScale=\xC3\x28\r\n"));
-        const std::unique_ptr<IniStore> reopened = app::openSettingsStore(m_dir.path() + u'/');
+        SettingsFile settings(path("settings.ini"), Section);
         QVERIFY(!QFile::exists(path("settings.ini")));
-        QCOMPARE(reopened->readInteger(QStringLiteral("Settings"), QStringLiteral("Scale"), 5), 5);
+        QVERIFY(!settings.isKeptInMemory());
+        QCOMPARE(settings.readInteger(QStringLiteral("Scale"), 5), 5);
+        QVERIFY(!settings.write(QStringLiteral("Format"), QStringLiteral("JPG")));
+        QCOMPARE(readFile(path("settings.ini")),
+                 QByteArray("\xEF\xBB\xBF[Settings]\r\nFormat=JPG\r\n\r\n"));
     }
 
     void failedSaveKeepsTheOldFileAndTheValue()
@@ -144,6 +149,139 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(folder + QStringLiteral(".moved"), folder));
         store.updateFile();
         QVERIFY(readFile(file).contains("Scale=9\r\n"));
+    }
+
+    // What is not a small regular file is never opened for reading, never
+    // replaced: its values are the defaults and the store keeps them in
+    // memory, saying so at the first write only.
+    void specialFilesAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        QTest::newRow("FIFO") << "fifo" << ENODEV;
+        QTest::newRow("link to a FIFO") << "link to fifo" << ENODEV;
+        QTest::newRow("link to /dev/zero") << "zero" << ENODEV;
+        QTest::newRow("folder") << "folder" << EISDIR;
+        QTest::newRow("just above the limit") << "large" << EFBIG;
+    }
+
+    void specialFilesAreLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        const QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("settings.ini"));
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray large = "[Settings]\r\nScale=7\r\n";
+        large += QByteArray(platform::SettingsFileLimit + 1 - large.size(), ';');
+        if (kind == QStringLiteral("fifo"))
+            QVERIFY(QFile::rename(fifo, file));
+        else if (kind == QStringLiteral("link to fifo"))
+            QVERIFY(QFile::link(fifo, file));
+        else if (kind == QStringLiteral("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        else if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir().mkdir(file));
+        else
+            QVERIFY(writeFile(file, large));
+        const QFileInfo before(file);
+
+        QVERIFY(std::get<int>(platform::readSmallFile(file)) == code);
+        QVERIFY_THROWS_EXCEPTION(platform::OSError, IniStore{file});
+        SettingsFile settings(file, Section);
+        QVERIFY(settings.isKeptInMemory());
+        QCOMPARE(settings.readInteger(QStringLiteral("Scale"), 5), 5);
+        const std::optional<platform::OSError> failure =
+            settings.write(QStringLiteral("Scale"), QStringLiteral("9"));
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), code);
+        QVERIFY(!settings.write(QStringLiteral("Format"), QStringLiteral("JPG")));
+        QCOMPARE(settings.readInteger(QStringLiteral("Scale"), 5), 9);
+
+        const QFileInfo after(file);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isFile(), before.isFile());
+        if (kind == QStringLiteral("large"))
+            QCOMPARE(readFile(file), large);
+        // The FIFO is still a FIFO, not a file put in its place.
+        QVERIFY(!QFileInfo(fifo).exists() || !QFileInfo(fifo).isFile());
+        QVERIFY(kind != QStringLiteral("fifo") || !after.isFile());
+    }
+
+    void aFileAtTheLimitIsRead()
+    {
+        const QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("settings.ini"));
+        QByteArray bytes = "[Settings]\r\nScale=7\r\n";
+        bytes += QByteArray(platform::SettingsFileLimit - bytes.size(), ';');
+        QVERIFY(writeFile(file, bytes));
+        const SettingsFile settings(file, Section);
+        QVERIFY(!settings.isKeptInMemory());
+        QCOMPARE(settings.readInteger(QStringLiteral("Scale"), 5), 7);
+    }
+
+    // A link is written through, or, where links are refused, the file it
+    // leads to is never touched.
+    void links_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("followed") << true;
+        QTest::newRow("refused") << false;
+    }
+
+    void links()
+    {
+        QFETCH(bool, follow);
+        const auto links = follow ? SettingsFile::Links::Follow : SettingsFile::Links::Refuse;
+        const QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("kept.ini"));
+        const QString file = dir.filePath(QStringLiteral("settings.ini"));
+        const QByteArray original = "\xEF\xBB\xBF[Settings]\r\nScale=7\r\n\r\n";
+        QVERIFY(writeFile(target, original));
+        QVERIFY(QFile::link(target, file));
+
+        SettingsFile settings(file, Section, links);
+        QCOMPARE(settings.isKeptInMemory(), !follow);
+        QCOMPARE(settings.readInteger(QStringLiteral("Scale"), 5), follow ? 7 : 5);
+        QCOMPARE(!settings.write(QStringLiteral("Format"), QStringLiteral("JPG")), follow);
+        QVERIFY(QFileInfo(file).isSymLink());
+        QCOMPARE(readFile(target),
+                 follow ? QByteArray("\xEF\xBB\xBF[Settings]\r\nScale=7\r\nFormat=JPG\r\n\r\n")
+                        : original);
+
+        // A link put in the file's place after opening is refused the same.
+        const QString plain = dir.filePath(QStringLiteral("plain.ini"));
+        SettingsFile opened(plain, Section, links);
+        QVERIFY(!opened.write(QStringLiteral("Scale"), QStringLiteral("1")));
+        QVERIFY(QFile::remove(plain));
+        QVERIFY(QFile::link(target, plain));
+        QCOMPARE(!opened.write(QStringLiteral("Scale"), QStringLiteral("2")), follow);
+        QCOMPARE(readFile(target).contains("Scale=2\r\n"), follow);
+    }
+
+    // One report for a run of failed writes; the values go out with the
+    // first save that works.
+    void failedWritesAreReportedOnce()
+    {
+        const QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("settings.ini"));
+        SettingsFile settings(file, Section);
+        QVERIFY(!settings.write(QStringLiteral("Scale"), QStringLiteral("1")));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+        const std::optional<platform::OSError> first =
+            settings.write(QStringLiteral("Scale"), QStringLiteral("2"));
+        QVERIFY(first);
+        QCOMPARE(first->code(), EISDIR);
+        QVERIFY(!settings.write(QStringLiteral("Format"), QStringLiteral("BMP")));
+        QVERIFY(!settings.writeInteger(QStringLiteral("Scale"), 3));
+        QVERIFY(QDir().rmdir(file));
+        QVERIFY(!settings.write(QStringLiteral("Destination"), QStringLiteral("/d")));
+        QCOMPARE(readFile(file),
+                 QByteArray(
+                     "\xEF\xBB\xBF[Settings]\r\nScale=3\r\nFormat=BMP\r\nDestination=/d\r\n\r\n"));
     }
 
     void integers_data()
@@ -173,36 +311,6 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, expected);
         QCOMPARE(platform::parseIniInteger(text).value_or(5), expected);
-    }
-
-    void settingsFolder()
-    {
-        const QString appFolder = path("app");
-        QVERIFY(QDir().mkpath(appFolder));
-        QCOMPARE(app::chooseSettingsFolder(appFolder, QStringLiteral("KELDARO"),
-                                           QStringLiteral("Tessaloom")),
-                 appFolder + u'/');
-        QVERIFY(!QFile::exists(appFolder + QStringLiteral("/chk.tmp")));
-
-        // A probe file left behind makes the folder count as not writable.
-        QVERIFY(writeFile(appFolder + QStringLiteral("/chk.tmp"), "x"));
-        QVERIFY(!platform::isFolderWritable(appFolder));
-        const QString fallback = app::chooseSettingsFolder(appFolder, QStringLiteral("KELDARO"),
-                                                           QStringLiteral("Tessaloom"));
-        QCOMPARE(fallback, platform::userConfigFolder() + QStringLiteral("/KELDARO/Tessaloom/"));
-        QVERIFY(QFileInfo(fallback).isDir());
-        QVERIFY(!platform::isFolderWritable(path("no such folder")));
-
-        // An installed copy keeps its folder untouched, even for a user who
-        // may write there.
-        const QString installed = path("lib/tessaloom");
-        QVERIFY(QDir().mkpath(installed));
-        QVERIFY(writeFile(installed + QStringLiteral("/installed"), "x"));
-        QCOMPARE(app::chooseSettingsFolder(installed, QStringLiteral("KELDARO"),
-                                           QStringLiteral("Tessaloom")),
-                 fallback);
-        QCOMPARE(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("installed")});
     }
 };
 

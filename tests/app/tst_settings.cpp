@@ -1,0 +1,363 @@
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "controls.h"
+#include "pipeline/batch.h"
+#include "platform/folders.h"
+#include "recordingseams.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+using app::MainWindow;
+using app::WindowSettings;
+
+namespace {
+
+const QString Company = QStringLiteral("KELDARO");
+const QString Product = QStringLiteral("Tessaloom");
+
+const QByteArray UsersText = "Chapter 1\nIt was a dark night.\n";
+const QByteArray UsersSettings = "\xEF\xBB\xBF[Settings]\r\nScale=7\r\n\r\n";
+
+QString perUserFolder()
+{
+    return platform::userConfigFolder() + u'/' + Company + u'/' + Product + u'/';
+}
+
+// What stands at a path, links not followed: "link", "fifo", "folder",
+// "file" or "none".
+QString kindAt(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("fifo");
+    return S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingDialogs m_dialogs;
+    RecordingShell m_shell;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString appFolder() const { return path(QStringLiteral("app")); }
+
+    std::unique_ptr<MainWindow> makeForm()
+    {
+        return std::make_unique<MainWindow>(
+            app::AppEnvironment{appFolder(), QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(appFolder()));
+        m_dialogs = {};
+        QDir(perUserFolder()).removeRecursively();
+    }
+    void cleanup() { QDir(perUserFolder()).removeRecursively(); }
+
+    void settingsFolder()
+    {
+        const QString appFolder = path(QStringLiteral("probe"));
+        QVERIFY(QDir().mkpath(appFolder));
+        QCOMPARE(app::chooseSettingsFolder(appFolder, Company, Product), appFolder + u'/');
+        QVERIFY(!QFile::exists(appFolder + QStringLiteral("/chk.tmp")));
+
+        // A probe file left behind makes the folder count as not writable.
+        QVERIFY(writeFile(appFolder + QStringLiteral("/chk.tmp"), "x"));
+        QVERIFY(!platform::isFolderWritable(appFolder));
+        const QString fallback = app::chooseSettingsFolder(appFolder, Company, Product);
+        QCOMPARE(fallback, perUserFolder());
+        QVERIFY(QFileInfo(fallback).isDir());
+        QVERIFY(!platform::isFolderWritable(path(QStringLiteral("no such folder"))));
+
+        // An installed copy keeps its folder untouched, even for a user who
+        // may write there.
+        const QString installed = path(QStringLiteral("lib/tessaloom"));
+        QVERIFY(QDir().mkpath(installed));
+        QVERIFY(writeFile(installed + QStringLiteral("/installed"), "x"));
+        QCOMPARE(app::chooseSettingsFolder(installed, Company, Product), fallback);
+        QCOMPARE(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("installed")});
+    }
+
+    // What lies at settings.ini beside the program decides whether the
+    // settings stay there; what is not ours is left byte for byte.
+    void besideTheProgram_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("beside"); // else in the per-user folder
+        QTest::addColumn<int>("scale");   // as read at start
+
+        QTest::newRow("link to a text file") << "link to text" << false << 5;
+        QTest::newRow("link to a settings file") << "link to settings" << false << 5;
+        QTest::newRow("link to nothing") << "dangling link" << false << 5;
+        QTest::newRow("a text file") << "text" << false << 5;
+        QTest::newRow("a settings file") << "settings" << true << 7;
+        QTest::newRow("an empty file") << "empty" << true << 5;
+        QTest::newRow("none") << "none" << true << 5;
+        QTest::newRow("a folder") << "folder" << false << 5;
+    }
+
+    void besideTheProgram()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, beside);
+        QFETCH(int, scale);
+        const QString besideFile = appFolder() + QStringLiteral("/settings.ini");
+        const QString thesis = path(QStringLiteral("thesis.txt"));
+        const QString linkedSettings = path(QStringLiteral("mine/settings.ini"));
+        QVERIFY(writeFile(thesis, UsersText));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("mine"))));
+        QVERIFY(writeFile(linkedSettings, UsersSettings));
+        if (kind == QStringLiteral("link to text"))
+            QVERIFY(QFile::link(thesis, besideFile));
+        else if (kind == QStringLiteral("link to settings"))
+            QVERIFY(QFile::link(linkedSettings, besideFile));
+        else if (kind == QStringLiteral("dangling link"))
+            QVERIFY(QFile::link(path(QStringLiteral("gone.ini")), besideFile));
+        else if (kind == QStringLiteral("text"))
+            QVERIFY(writeFile(besideFile, UsersText));
+        else if (kind == QStringLiteral("settings"))
+            QVERIFY(writeFile(besideFile, UsersSettings));
+        else if (kind == QStringLiteral("empty"))
+            QVERIFY(writeFile(besideFile, {}));
+        else if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(besideFile));
+        const QString kindBefore = kindAt(besideFile);
+
+        const QString folder = app::chooseSettingsFolder(appFolder(), Company, Product);
+        QCOMPARE(folder, beside ? appFolder() + u'/' : perUserFolder());
+        {
+            WindowSettings settings(folder);
+            QCOMPARE(settings.scale(), scale);
+            settings.setDestination(QStringLiteral("/dest"));
+        }
+        const QByteArray written = readFile(folder + QStringLiteral("settings.ini"));
+        QVERIFY2(written.contains("Destination=/dest\r\n"), written.constData());
+        QCOMPARE(written.contains("Scale=7\r\n"), scale == 7);
+
+        // The user's own files are as they were, and so is what stood
+        // beside the program when the settings went elsewhere.
+        QCOMPARE(readFile(thesis), UsersText);
+        QCOMPARE(readFile(linkedSettings), UsersSettings);
+        QCOMPARE(kindAt(besideFile), beside ? QStringLiteral("file") : kindBefore);
+        if (kind == QStringLiteral("text"))
+            QCOMPARE(readFile(besideFile), UsersText);
+        QVERIFY(!QFile::exists(path(QStringLiteral("gone.ini"))));
+    }
+
+    // The per-user file may be a link, as people keep their configuration
+    // files: it is read and written through.
+    void perUserLinkIsWrittenThrough()
+    {
+        QVERIFY(writeFile(appFolder() + QStringLiteral("/installed"), "x"));
+        const QString folder = app::chooseSettingsFolder(appFolder(), Company, Product);
+        QCOMPARE(folder, perUserFolder());
+        const QString kept = path(QStringLiteral("dotfiles/tessaloom.ini"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("dotfiles"))));
+        QVERIFY(writeFile(kept, UsersSettings));
+        QVERIFY(QFile::link(kept, folder + QStringLiteral("settings.ini")));
+        {
+            WindowSettings settings(folder);
+            QCOMPARE(settings.scale(), 7);
+            settings.setFormat(QStringLiteral("JPG"));
+        }
+        QCOMPARE(kindAt(folder + QStringLiteral("settings.ini")), QStringLiteral("link"));
+        QCOMPARE(readFile(kept),
+                 QByteArray("\xEF\xBB\xBF[Settings]\r\nScale=7\r\nFormat=JPG\r\n\r\n"));
+    }
+
+    // "Parallel" against the conversions a batch runs at once: never more
+    // than the cores.
+    void parallel_data()
+    {
+        const int cores = std::max(1, QThread::idealThreadCount());
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("atOnce");
+
+        QTest::newRow("absent") << QByteArray() << cores;
+        QTest::newRow("0") << QByteArray("Parallel=0") << cores;
+        QTest::newRow("-3") << QByteArray("Parallel=-3") << cores;
+        QTest::newRow("x") << QByteArray("Parallel=x") << cores;
+        QTest::newRow("1") << QByteArray("Parallel=1") << 1;
+        QTest::newRow("2") << QByteArray("Parallel=2") << std::min(2, cores);
+        QTest::newRow("cores") << "Parallel=" + QByteArray::number(cores) << cores;
+        QTest::newRow("cores + 1") << "Parallel=" + QByteArray::number(cores + 1) << cores;
+        QTest::newRow("1000") << QByteArray("Parallel=1000") << cores;
+    }
+
+    void parallel()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, atOnce);
+        QVERIFY(writeFile(appFolder() + QStringLiteral("/settings.ini"),
+                          "[Settings]\r\n" + line + "\r\n"));
+        const WindowSettings settings(appFolder() + u'/');
+        QCOMPARE(pipeline::conversionsAtOnce(settings.parallel(), QThread::idealThreadCount()),
+                 atOnce);
+    }
+
+    // Something that is not a settings file where the per-user one goes:
+    // the window opens as usual on the defaults, keeps its settings in
+    // memory, says so once, and leaves the thing alone.
+    void specialFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than a settings file can be") << "large";
+        QTest::newRow("read-only") << "read-only";
+    }
+
+    void specialFiles()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(writeFile(appFolder() + QStringLiteral("/installed"), "x"));
+        QVERIFY(QDir().mkpath(perUserFolder()));
+        const QString file = perUserFolder() + QStringLiteral("settings.ini");
+        const QByteArray large = UsersSettings + QByteArray(2 * 1024 * 1024, 'x');
+        if (kind == QStringLiteral("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (kind == QStringLiteral("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        else if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir().mkpath(file));
+        else if (kind == QStringLiteral("large"))
+            QVERIFY(writeFile(file, large));
+        else {
+            QVERIFY(writeFile(file, UsersSettings));
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        }
+        const QString kindBefore = kindAt(file);
+
+        const auto form = makeForm();
+        QCOMPARE(form->settingsFolder(), perUserFolder());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const MainWindowControls ui(form.get());
+        QTest::keyClicks(ui.destinationEdit, QStringLiteral("/tmp/abc"));
+        ui.scaleSlider->setValue(12);
+        ui.scaleSlider->setValue(13);
+        // The window works on with what was set.
+        QCOMPARE(ui.scaleSpin->value(), 13);
+        QVERIFY(ui.destinationEdit->text().endsWith(QStringLiteral("/tmp/abc")));
+
+        QCOMPARE(kindAt(file), kindBefore);
+        if (kind == QStringLiteral("read-only")) {
+            // Only a user who may write anyway (root) gets it written, and
+            // then nothing is reported.
+            const bool written = readFile(file) != UsersSettings;
+            QCOMPARE(m_dialogs.messages.size(), written ? 0 : 1);
+            QCOMPARE(ui.scaleSpin->value(), 13);
+            if (written)
+                QVERIFY(readFile(file).contains("Scale=13\r\n"));
+            return;
+        }
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
+        QVERIFY(
+            m_dialogs.messages.first().text.startsWith(QStringLiteral("System Error.  Code: ")));
+        if (kind == QStringLiteral("large"))
+            QCOMPARE(readFile(file), large);
+    }
+
+    // The program itself, with a FIFO for its settings: it starts, reports
+    // once, and a request to end ends it while that report is up.
+    void theProgramEndsWhileItReports()
+    {
+        const QString home = path(QStringLiteral("home"));
+        const QString config = path(QStringLiteral("config"));
+        const QString installed = path(QStringLiteral("installed"));
+        QVERIFY(QDir().mkpath(config + QStringLiteral("/KELDARO/Tessaloom")));
+        QVERIFY(QDir().mkpath(installed));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(
+            QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString program = installed + QStringLiteral("/tessaloom");
+        QVERIFY(QFile::copy(QStringLiteral(TESSALOOM_EXE), program));
+        QVERIFY(writeFile(installed + QStringLiteral("/installed"), "x"));
+        const QString fifo = config + QStringLiteral("/KELDARO/Tessaloom/settings.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        QVERIFY(process.waitForStarted(30000));
+        // The update check stores its day about a second after the window
+        // opens: the program is past its start by then, box and all.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(config + QStringLiteral("/KELDARO")).entryList({"*.ini"}, QDir::Files).isEmpty(),
+            60000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.terminate();
+        const bool ended = process.waitForFinished(60000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kindAt(fifo), QStringLiteral("fifo"));
+    }
+
+    // A file that cannot be written is reported at the first change only;
+    // once it can be written again, everything set meanwhile goes out.
+    void aFailedSaveIsReportedOnce()
+    {
+        const auto form = makeForm();
+        const MainWindowControls ui(form.get());
+        const QString file = appFolder() + QStringLiteral("/settings.ini");
+        QCOMPARE(form->settingsFolder(), appFolder() + u'/');
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+
+        ui.destinationEdit->clear();
+        QTest::keyClicks(ui.destinationEdit, QStringLiteral("/out"));
+        for (int scale = 20; scale < 30; ++scale)
+            ui.scaleSlider->setValue(scale);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(
+            m_dialogs.messages.first().text.startsWith(QStringLiteral("System Error.  Code: ")));
+
+        QVERIFY(QDir().rmdir(file));
+        ui.scaleSlider->setValue(30);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const QByteArray written = readFile(file);
+        QVERIFY2(written.contains("Destination=/out\r\n"), written.constData());
+        QVERIFY2(written.contains("Scale=30\r\n"), written.constData());
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
