@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/settings.h"
 #include "controls.h"
+#include "mainwindowfixture.h"
 #include "pipeline/batch.h"
 #include "platform/folders.h"
 #include "recordingseams.h"
