@@ -42,10 +42,6 @@ bool isOwnSettingsFile(const QString &fileName)
     return false;
 }
 
-} // namespace app
-
-namespace app {
-
 namespace {
 
 const QString Section = QStringLiteral("Settings");
