@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "settings.h"
 #include "ui_mainwindow.h"
+#include "windowplacement.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -26,12 +27,6 @@ static void initResources()
 }
 
 namespace app {
-
-QPoint firstPlace(QSize frame, const QRect &available)
-{
-    const QSize room = (available.size() - frame).expandedTo(QSize(0, 0));
-    return available.topLeft() + QPoint(room.width() / 2, room.height() / 2);
-}
 
 MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()), m_environment(environment),
@@ -252,16 +247,15 @@ template <typename Write> void MainWindow::storeSetting(Write write)
     try {
         write(*m_settings);
     } catch (const platform::OSError &error) {
-        // The value stays in the store and goes out with the next save.
-        if (m_built) {
-            showError(error.text());
-            return;
-        }
-        // At start-up the box waits for the event loop: shown from here, its
-        // own loop would run before anything that ends the program on a
-        // request to end is connected.
-        QMetaObject::invokeMethod(
-            this, [this, text = error.text()] { showError(text); }, Qt::QueuedConnection);
+        // The value stays in the store and goes out with the next save. At
+        // start-up the box waits for the event loop: shown from here, its own
+        // loop would run before what ends the program on a request to end is
+        // connected.
+        const auto show = [this, text = error.text()] { showError(text); };
+        if (m_built)
+            show();
+        else
+            QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
     }
 }
 

@@ -16,10 +16,6 @@ class MainWindow;
 
 namespace app {
 
-// Where a window's frame of that size goes when first shown: centred in the
-// screen's available area, and never above or left of it when too large.
-QPoint firstPlace(QSize frame, const QRect &available);
-
 class ConversionController;
 class FolderChooser;
 class HelpMenu;

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/windowplacement.h"
 #include "recordingseams.h"
 #include "testfiles.h"
 
