@@ -1,6 +1,8 @@
 #include "program.h"
 
+#include "app/batchcommand.h"
 #include "app/commandline.h"
+#include "app/consolebatch.h"
 #include "app/mainwindow.h"
 #include "identity/identity.h"
 #include "pipeline/privatefolder.h"
@@ -18,6 +20,11 @@ namespace app {
 
 int runProgram(int &argc, char **argv, const ProgramSetup &setup)
 {
+    // The batch options run without a window, and need no display.
+    const BatchCommand command = parseBatchCommand(nativeArguments(argc, argv).mid(1));
+    if (command.action != BatchCommand::Action::Window)
+        return runBatchCommand(command, argc, argv);
+
     const platform::InstanceMarker instanceMarker(QStringLiteral("KELDARO_Tessaloom"));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaloom"));

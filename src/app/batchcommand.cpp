@@ -1,0 +1,154 @@
+#include "batchcommand.h"
+
+namespace app {
+
+namespace {
+
+const QStringList ActionOptions = {QStringLiteral("--convert"), QStringLiteral("--help"),
+                                   QStringLiteral("-h"), QStringLiteral("--version")};
+
+// The number `text` gives when it lies within [low, high].
+std::optional<int> boundedNumber(const QString &text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// Takes one option and its value (when it needs one) into `command`.
+// Gives the mistake, or nothing.
+QString takeOption(BatchCommand &command, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("--effect")) {
+        const QString effect = value.toLower();
+        if (effect == QLatin1String("simple"))
+            command.effect = pipeline::Effect::Simple;
+        else if (effect == QLatin1String("quadtree"))
+            command.effect = pipeline::Effect::Quadtree;
+        else
+            return QStringLiteral("--effect takes simple or quadtree, not \"%1\"").arg(value);
+    } else if (name == QLatin1String("--scale")) {
+        command.scale = boundedNumber(value, 1, 100);
+        if (!command.scale)
+            return QStringLiteral("--scale takes a number from 1 to 100, not \"%1\"").arg(value);
+    } else if (name == QLatin1String("--format")) {
+        const QString format = value.toUpper();
+        if (format == QLatin1String("PNG") || format == QLatin1String("JPG") ||
+            format == QLatin1String("BMP"))
+            command.format = format;
+        else if (format == QLatin1String("JPEG"))
+            command.format = QStringLiteral("JPG");
+        else
+            return QStringLiteral("--format takes png, jpg or bmp, not \"%1\"").arg(value);
+    } else if (name == QLatin1String("--output")) {
+        if (value.isEmpty())
+            return QStringLiteral("--output needs a folder");
+        command.output = value;
+    } else if (name == QLatin1String("--jobs")) {
+        const std::optional<int> jobs = boundedNumber(value, 1, 1024);
+        if (!jobs)
+            return QStringLiteral("--jobs takes a number of 1 or more, not \"%1\"").arg(value);
+        command.jobs = *jobs;
+    }
+    return {};
+}
+
+BatchCommand usageError(const QString &error)
+{
+    BatchCommand command;
+    command.action = BatchCommand::Action::Usage;
+    command.error = error;
+    return command;
+}
+
+} // namespace
+
+BatchCommand parseBatchCommand(const QStringList &arguments)
+{
+    // Only these options leave the window closed; anything else is the
+    // window's (Qt's own options, files and folders).
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    const QStringList options = end < 0 ? arguments : arguments.first(end);
+    if (std::none_of(options.begin(), options.end(),
+                     [](const QString &option) { return ActionOptions.contains(option); }))
+        return {};
+
+    static const QStringList WithValue = {QStringLiteral("--effect"), QStringLiteral("--scale"),
+                                          QStringLiteral("--format"), QStringLiteral("--output"),
+                                          QStringLiteral("--jobs")};
+    BatchCommand command;
+    bool convert = false;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) ||
+            argument == QLatin1String("-")) {
+            command.inputs << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            command.action = BatchCommand::Action::Help;
+            return command;
+        } else if (argument == QLatin1String("--version")) {
+            command.action = BatchCommand::Action::Version;
+            return command;
+        } else if (argument == QLatin1String("--convert")) {
+            convert = true;
+        } else if (argument == QLatin1String("--quiet") || argument == QLatin1String("-q")) {
+            command.quiet = true;
+        } else {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            const QString name = equals < 0 ? argument : argument.first(equals);
+            if (!WithValue.contains(name))
+                return usageError(QStringLiteral("unknown option %1").arg(name));
+            QString value;
+            if (equals >= 0)
+                value = argument.mid(equals + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments.at(++i);
+            else
+                return usageError(QStringLiteral("%1 needs a value").arg(name));
+            if (const QString error = takeOption(command, name, value); !error.isEmpty())
+                return usageError(error);
+        }
+    }
+    if (!convert)
+        return usageError(QStringLiteral("the batch options go with --convert"));
+    if (command.inputs.isEmpty())
+        return usageError(QStringLiteral("--convert needs at least one file or folder"));
+    command.action = BatchCommand::Action::Convert;
+    return command;
+}
+
+QString batchUsage(const QString &programName)
+{
+    return QStringLiteral(
+               "Usage: %1 [FILE or FOLDER]...\n"
+               "       %1 --convert [OPTION]... FILE or FOLDER...\n"
+               "\n"
+               "Without --convert the window opens with the pictures listed.\n"
+               "With it, the pictures are pixelated without a window: each folder's\n"
+               "pictures as Add Folder lists them, each file as given. Results never\n"
+               "replace a file; each one's path is printed on standard output, progress\n"
+               "and failures on standard error. What an option leaves out comes from the\n"
+               "window's settings, which this never changes.\n"
+               "\n"
+               "  --effect simple|quadtree  the pixel effect (default: simple)\n"
+               "  --scale N                 the scale, 1 to 100\n"
+               "  --format png|jpg|bmp      the output format\n"
+               "  --output FOLDER           where results go (made when missing)\n"
+               "  --jobs N                  pictures converted at once (default: automatic)\n"
+               "  -q, --quiet               no progress lines\n"
+               "  -h, --help                this text\n"
+               "      --version             the program's version\n"
+               "\n"
+               "Exit status: 0 when every picture was converted, 1 when any failed,\n"
+               "2 for a mistake on the command line, 130 when stopped by Ctrl+C.\n")
+        .arg(programName);
+}
+
+} // namespace app

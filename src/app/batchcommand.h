@@ -1,0 +1,44 @@
+#pragma once
+
+#include "pipeline/toolcommand.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace app {
+
+// What the command line asks for. Without one of the options below the
+// program opens its window with the files and folders it is given.
+struct BatchCommand
+{
+    enum class Action
+    {
+        Window,  // no batch option: the window, as always
+        Convert, // "--convert": the batch without a window
+        Help,    // "--help", "-h": the usage text on standard output
+        Version, // "--version"
+        Usage,   // a mistake on the command line; see `error`
+    };
+
+    Action action = Action::Window;
+    QStringList inputs; // files and folders, as given
+    std::optional<pipeline::Effect> effect;
+    std::optional<int> scale;      // 1 to 100
+    std::optional<QString> format; // "PNG", "JPG" or "BMP"
+    QString output;                // where results go; empty: the stored destination
+    int jobs = 0;                  // pictures at once; 0: the stored choice
+    bool quiet = false;            // no progress lines
+    QString error;                 // for Action::Usage, one line
+};
+
+// Reads the arguments that follow the program's name. "--" ends the
+// options: what follows is a file or a folder even when it starts with
+// "-". Options take their value as the next argument or after "=".
+BatchCommand parseBatchCommand(const QStringList &arguments);
+
+// The usage text, ending in a line break.
+QString batchUsage(const QString &programName);
+
+} // namespace app

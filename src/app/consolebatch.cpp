@@ -1,0 +1,241 @@
+#include "consolebatch.h"
+
+#include "app/batchcommand.h"
+#include "app/commandline.h"
+#include "app/settings.h"
+#include "identity/identity.h"
+#include "imagelist/imagefiles.h"
+#include "pipeline/privatefolder.h"
+#include "platform/filenames.h"
+#include "platform/folders.h"
+#include "platform/memory.h"
+#include "platform/quitsignals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+void write(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = platform::encodeNativePath(text);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+QList<NamedPicture> namedPictures(const QStringList &paths)
+{
+    QList<NamedPicture> pictures;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isDir()) {
+            for (const QString &file : imagelist::folderImageFiles(path))
+                pictures.append({file, file});
+            continue;
+        }
+        if (!imagelist::isImageFile(path)) {
+            pictures.append({path, path,
+                             QFileInfo::exists(path)
+                                 ? QStringLiteral("not a PNG, JPEG, GIF, BMP or TIFF file")
+                                 : imagelist::refusalReason(path)});
+            continue;
+        }
+        const QStringList opened = imagelist::droppedImageFiles({path});
+        pictures.append({path, opened.value(0, path)});
+    }
+    return pictures;
+}
+
+ConsoleBatch::ConsoleBatch(const ConsoleBatchSetup &setup, std::FILE *out, std::FILE *err,
+                           QObject *parent)
+    : QObject(parent), m_setup(setup), m_out(out), m_err(err)
+{
+    connect(&m_batch, &pipeline::Batch::imageStarted, this, &ConsoleBatch::imageStarted);
+    connect(&m_batch, &pipeline::Batch::imageFinished, this, &ConsoleBatch::imageFinished);
+    connect(&m_batch, &pipeline::Batch::finished, this, &ConsoleBatch::batchFinished);
+}
+
+void ConsoleBatch::start(const QList<NamedPicture> &pictures)
+{
+    m_pictures = pictures;
+    m_batch.setParallel(m_setup.jobs, platform::availableMemory());
+    m_batch.start(m_setup.toolFolder, m_setup.tempFolder, [this] { return nextImage(); });
+}
+
+void ConsoleBatch::stop()
+{
+    m_batch.stop();
+}
+
+std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
+{
+    // A picture's headers are read when its turn comes: what cannot be
+    // converted is said in its place in the order, and nothing is decoded
+    // twice (the tool decodes it).
+    while (m_next < m_pictures.size()) {
+        const qsizetype number = m_next++;
+        const NamedPicture &picture = m_pictures.at(number);
+        if (!picture.refusal.isEmpty()) {
+            failed(picture, picture.refusal);
+            continue;
+        }
+        const std::variant<imagelist::ImageFacts, QString> probed =
+            imagelist::probeImage(picture.path);
+        if (const QString *refusal = std::get_if<QString>(&probed)) {
+            failed(picture, *refusal);
+            continue;
+        }
+        const auto &facts = std::get<imagelist::ImageFacts>(probed);
+        m_taken.append(number);
+        return pipeline::BatchImage{
+            .input = picture.path,
+            .destination = m_setup.destination,
+            .format = m_setup.format,
+            .effect = m_setup.effect,
+            .scale = m_setup.scale,
+            .size = facts.size,
+            .damaged = !imagelist::pictureWarning(facts).isEmpty(),
+        };
+    }
+    return std::nullopt;
+}
+
+void ConsoleBatch::imageStarted(int index, const QString &)
+{
+    if (m_setup.terminal && !m_setup.quiet)
+        progress(m_pictures.at(m_taken.at(index)).shown);
+}
+
+void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &result)
+{
+    const NamedPicture &picture = m_pictures.at(m_taken.at(index));
+    if (result.stopped)
+        return;
+    if (!result.stored)
+        return failed(picture, result.failure);
+    ++m_done;
+    write(m_out, result.storedAs + QLatin1Char('\n'));
+    if (!m_setup.terminal && !m_setup.quiet)
+        progress(picture.shown + QStringLiteral(" -> ") + result.storedAs);
+}
+
+void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)
+{
+    ++m_done;
+    ++m_failed;
+    if (m_lineOpen)
+        write(m_err, QStringLiteral("\r\x1b[K"));
+    m_lineOpen = false;
+    write(m_err, QStringLiteral("%1: %2\n").arg(picture.shown, reason));
+}
+
+void ConsoleBatch::progress(const QString &line)
+{
+    const QString counted = QStringLiteral("[%1/%2] %3")
+                                .arg(m_done + (m_setup.terminal ? 1 : 0))
+                                .arg(m_pictures.size())
+                                .arg(line);
+    if (m_setup.terminal) {
+        write(m_err, QStringLiteral("\r\x1b[K") + counted);
+        m_lineOpen = true;
+    } else {
+        write(m_err, counted + QLatin1Char('\n'));
+    }
+}
+
+void ConsoleBatch::batchFinished(int stored, int, bool stopped)
+{
+    if (m_lineOpen)
+        write(m_err, QStringLiteral("\r\x1b[K"));
+    m_lineOpen = false;
+    if (!m_setup.quiet)
+        write(m_err,
+              pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged()) +
+                  QLatin1Char('\n'));
+    Q_EMIT finished(stopped ? 130 : m_failed > 0 ? 1 : 0);
+}
+
+int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    switch (command.action) {
+    case BatchCommand::Action::Help:
+        write(stdout, batchUsage(program));
+        return 0;
+    case BatchCommand::Action::Usage:
+        write(stderr,
+              QStringLiteral("%1: %2\n\n").arg(program, command.error) + batchUsage(program));
+        return 2;
+    case BatchCommand::Action::Version: {
+        const identity::Identity self =
+            identity::readIdentity(QCoreApplication::applicationFilePath());
+        write(stdout, QStringLiteral("Tessaloom %1\n").arg(self.version));
+        return 0;
+    }
+    case BatchCommand::Action::Window:
+    case BatchCommand::Action::Convert:
+        break;
+    }
+
+    // The window's choices, read as the window reads them and never
+    // written back.
+    const identity::Identity self = identity::readIdentity(QCoreApplication::applicationFilePath());
+    const WindowSettings settings(
+        chooseSettingsFolder(platform::applicationFolder(), self.companyName, self.productName));
+    ConsoleBatchSetup setup;
+    setup.toolFolder = QDir(platform::applicationFolder()).filePath(QStringLiteral("gmic"));
+    const QString tool = pipeline::toolProgram(setup.toolFolder);
+    if (!QFileInfo::exists(tool)) {
+        write(stderr, QStringLiteral("%1: the tool is missing: %2\n").arg(program, tool));
+        return 1;
+    }
+    QString destination = command.output.isEmpty() ? settings.destination() : command.output;
+    if (destination.isEmpty())
+        destination = platform::desktopFolder();
+    setup.destination = command.output.isEmpty()
+                            ? pipeline::resolveDestination(destination)
+                            : QDir::cleanPath(QDir::current().absoluteFilePath(destination));
+    if (!QDir().mkpath(setup.destination)) {
+        write(stderr,
+              QStringLiteral("%1: cannot make the folder %2\n").arg(program, setup.destination));
+        return 1;
+    }
+    const QString storedFormat = settings.format().toUpper();
+    setup.format = command.format.value_or(
+        QStringList{QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("BMP")}.contains(
+            storedFormat)
+            ? storedFormat
+            : QStringLiteral("PNG"));
+    setup.effect = command.effect.value_or(pipeline::Effect::Simple);
+    setup.scale = command.scale.value_or(std::clamp(settings.scale(), 1, 100));
+    setup.jobs = command.jobs > 0 ? command.jobs : settings.parallel();
+    setup.quiet = command.quiet;
+    setup.terminal = ::isatty(STDERR_FILENO) == 1;
+
+    pipeline::PrivateFolder::removeLeftovers();
+    const pipeline::PrivateFolder temp;
+    if (!temp.isValid()) {
+        write(stderr,
+              QStringLiteral("%1: cannot make a private folder for the tool\n").arg(program));
+        return 1;
+    }
+    setup.tempFolder = temp.path();
+
+    platform::QuitSignals quitSignals;
+    ConsoleBatch batch(setup, stdout, stderr);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &batch,
+                     &ConsoleBatch::stop);
+    QObject::connect(&batch, &ConsoleBatch::finished, &application, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    batch.start(namedPictures(commandLinePaths(QStringList{QString()} + command.inputs)));
+    return QCoreApplication::exec();
+}
+
+} // namespace app

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "pipeline/batch.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdio>
+
+namespace app {
+
+struct BatchCommand;
+
+// One picture the command line names: `path` opens it, `shown` is how the
+// user named it. `refusal` says why it cannot be converted at all.
+struct NamedPicture
+{
+    QString shown;
+    QString path;
+    QString refusal = {};
+};
+
+// The pictures the paths give, in order: each folder's as Add Folder lists
+// them, and each file. A file that is not a picture the program converts,
+// or that cannot be reached, comes with its reason.
+QList<NamedPicture> namedPictures(const QStringList &paths);
+
+// How a batch without a window runs.
+struct ConsoleBatchSetup
+{
+    QString toolFolder;
+    QString tempFolder;  // private to this process
+    QString destination; // made by the caller
+    QString format = QStringLiteral("PNG");
+    pipeline::Effect effect = pipeline::Effect::Simple;
+    int scale = 5;
+    int jobs = 0;          // 0: one per core, within the memory at hand
+    bool quiet = false;    // no progress
+    bool terminal = false; // progress on one line that updates itself
+};
+
+// Converts the pictures with the window's batch engine, writing each
+// result's path to `out` and progress and failures to `err` as they come.
+class ConsoleBatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    ConsoleBatch(const ConsoleBatchSetup &setup, std::FILE *out, std::FILE *err,
+                 QObject *parent = nullptr);
+
+    void start(const QList<NamedPicture> &pictures);
+    // Ends the running tools; nothing half-written is left.
+    void stop();
+
+Q_SIGNALS:
+    // 0: every picture converted; 1: some failed; 130: stopped.
+    void finished(int exitStatus);
+
+private:
+    std::optional<pipeline::BatchImage> nextImage();
+    void imageStarted(int index, const QString &input);
+    void imageFinished(int index, const pipeline::ConversionResult &result);
+    void batchFinished(int stored, int failed, bool stopped);
+    void failed(const NamedPicture &picture, const QString &reason);
+    void progress(const QString &line);
+
+    ConsoleBatchSetup m_setup;
+    std::FILE *m_out;
+    std::FILE *m_err;
+    pipeline::Batch m_batch;
+    QList<NamedPicture> m_pictures;
+    qsizetype m_next = 0;
+    QList<qsizetype> m_taken; // the picture each batch index stands for
+    int m_done = 0;
+    int m_failed = 0;        // refused, or the tool made nothing
+    bool m_lineOpen = false; // the terminal's progress line waits for its end
+};
+
+// The program run from the command line without a window: --convert,
+// --help, --version and mistakes. Gives the exit status.
+int runBatchCommand(const BatchCommand &command, int &argc, char **argv);
+
+} // namespace app

@@ -1,0 +1,237 @@
+#include "app/batchcommand.h"
+#include "pipeline/conversion.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using app::BatchCommand;
+Q_DECLARE_METATYPE(BatchCommand::Action)
+
+// The program on the command line, without a window: the options, and
+// batches run by the real program with the real G'MIC and no display.
+class BatchCommandTest : public QObject
+{
+    Q_OBJECT
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    // A copy of the program, with its tool, in a folder of the test's own:
+    // settings.ini beside it is the test's.
+    QString installProgram()
+    {
+        const QString folder = path(QStringLiteral("app"));
+        const QString program = folder + QStringLiteral("/tessaloom");
+        if (!QDir().mkpath(folder + QStringLiteral("/gmic")) ||
+            !QFile::copy(QStringLiteral(TESSALOOM_EXE), program) ||
+            !QFile::link(QStringLiteral(GMIC_EXECUTABLE), folder + QStringLiteral("/gmic/gmic")))
+            return {};
+        return program;
+    }
+
+    // Starts the program as a script or a remote shell would: no display.
+    void start(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
+        QDir().mkpath(path(QStringLiteral("home")));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_dir->path());
+        process.start(m_program, arguments);
+    }
+
+    // Runs the program to its end; gives its exit status, -1 when it
+    // crashed or hung.
+    int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr)
+    {
+        QProcess process;
+        start(process, arguments);
+        if (!process.waitForFinished(240000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        if (out)
+            *out = process.readAllStandardOutput();
+        if (err)
+            *err = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_program = installProgram();
+        QVERIFY(!m_program.isEmpty());
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<BatchCommand::Action>("action");
+        QTest::addColumn<QStringList>("inputs");
+        using A = BatchCommand::Action;
+        QTest::newRow("files open the window")
+            << QStringList{"a.png", "-x"} << A::Window << QStringList{};
+        QTest::newRow("an option after -- is a file")
+            << QStringList{"--", "--convert"} << A::Window << QStringList{};
+        QTest::newRow("convert") << QStringList{"--convert", "a.png", "--", "-b.png"} << A::Convert
+                                 << QStringList{"a.png", "-b.png"};
+        QTest::newRow("values both ways")
+            << QStringList{"--scale=7", "--convert", "--format", "jpeg", "a.png"} << A::Convert
+            << QStringList{"a.png"};
+        QTest::newRow("a mistake before help")
+            << QStringList{"--convert", "--bogus", "--help"} << A::Usage << QStringList{};
+        QTest::newRow("help") << QStringList{"-h"} << A::Help << QStringList{};
+        QTest::newRow("version") << QStringList{"--version", "x"} << A::Version << QStringList{};
+        QTest::newRow("no files") << QStringList{"--convert", "-q"} << A::Usage << QStringList{};
+        QTest::newRow("scale 0") << QStringList{"--convert", "--scale", "0", "a"} << A::Usage
+                                 << QStringList{};
+        QTest::newRow("scale 101")
+            << QStringList{"--convert", "--scale=101", "a"} << A::Usage << QStringList{};
+        QTest::newRow("effect") << QStringList{"--convert", "--effect", "blur", "a"} << A::Usage
+                                << QStringList{};
+        QTest::newRow("format") << QStringList{"--convert", "--format", "gif", "a"} << A::Usage
+                                << QStringList{};
+        QTest::newRow("jobs") << QStringList{"--convert", "--jobs", "0", "a"} << A::Usage
+                              << QStringList{};
+        QTest::newRow("value missing")
+            << QStringList{"--convert", "a", "--output"} << A::Usage << QStringList{};
+    }
+    void parsing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(BatchCommand::Action, action);
+        QFETCH(QStringList, inputs);
+        const BatchCommand command = app::parseBatchCommand(arguments);
+        QCOMPARE(command.action, action);
+        QCOMPARE(command.action == BatchCommand::Action::Usage, !command.error.isEmpty());
+        if (action == BatchCommand::Action::Convert)
+            QCOMPARE(command.inputs, inputs);
+    }
+
+    void theProgramAnswers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("onOut");
+        QTest::addColumn<QByteArray>("onErr");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Usage: tessaloom")
+                              << QByteArray();
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Tessaloom ")
+                                 << QByteArray();
+        QTest::newRow("bad option") << QStringList{"--convert", "--bogus", "a.png"} << 2
+                                    << QByteArray() << QByteArray("unknown option --bogus");
+        QTest::newRow("bad scale") << QStringList{"--convert", "--scale", "x", "a.png"} << 2
+                                   << QByteArray() << QByteArray("--scale takes");
+    }
+    void theProgramAnswers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, onOut);
+        QFETCH(QByteArray, onErr);
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(arguments, &out, &err), status);
+        QVERIFY2(out.startsWith(onOut), out.constData());
+        QVERIFY2(err.contains(onErr), err.constData());
+        // A mistake shows how it is done.
+        QCOMPARE(err.contains("Usage: tessaloom"), status == 2);
+    }
+
+    void aFolderWithAClashAndABadFile()
+    {
+        const QString in = path(QStringLiteral("in"));
+        QVERIFY(writePicture(in + QStringLiteral("/pic.png"), 90, 60));
+        QVERIFY(photoLike(80, 50).save(in + QStringLiteral("/pic.jpg")));
+        QVERIFY(writeFile(in + QStringLiteral("/broken.png"), "not a picture"));
+        QVERIFY(writeFile(in + QStringLiteral("/notes.txt"), "left alone"));
+        // The user's own file where the first result would go.
+        const QString out = path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(writeFile(out + QStringLiteral("/pic.png"), "mine"));
+
+        QByteArray stdOut;
+        QByteArray stdErr;
+        QCOMPARE(run({"--convert", "--output", out, "--scale", "4", in}, &stdOut, &stdErr), 1);
+        QCOMPARE(readFile(out + QStringLiteral("/pic.png")), QByteArray("mine"));
+        const QStringList results = QString::fromUtf8(stdOut).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(results, (QStringList{out + QStringLiteral("/pic (2).png"),
+                                       out + QStringLiteral("/pic (3).png")}));
+        // In the order a file manager lists them: the JPEG first.
+        QCOMPARE(QImage(results.at(0)).size(), QSize(80, 50));
+        QCOMPARE(QImage(results.at(1)).size(), QSize(90, 60));
+        for (const QString &result : results)
+            QVERIFY2(pipeline::isWholePng(result), qPrintable(result));
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 3);
+        QVERIFY2(stdErr.contains(in.toUtf8() + "/broken.png: "), stdErr.constData());
+        QVERIFY2(!stdErr.contains("notes.txt"), stdErr.constData());
+        QVERIFY2(stdErr.contains("2 converted, 1 failed"), stdErr.constData());
+    }
+
+    void theWindowsChoicesAreTheDefaults()
+    {
+        // The window's choices stand where no option says otherwise, and
+        // the file is left as it was.
+        const QString out = path(QStringLiteral("chosen"));
+        const QByteArray settings = "\xef\xbb\xbf[Settings]\r\nDestination=" + out.toUtf8() +
+                                    "\r\nFormat=BMP\r\nScale=3\r\n\r\n";
+        const QString settingsFile = path(QStringLiteral("app/settings.ini"));
+        QVERIFY(writeFile(settingsFile, settings));
+        QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
+        QByteArray stdOut;
+        QCOMPARE(run({"--convert", "-q", "one.png"}, &stdOut), 0);
+        QCOMPARE(stdOut, out.toUtf8() + "/one.bmp\n");
+        QVERIFY(readFile(out + QStringLiteral("/one.bmp")).startsWith("BM"));
+        QCOMPARE(readFile(settingsFile), settings);
+
+        // Options win.
+        QCOMPARE(run({"--convert", "-q", "--format=jpg", "one.png"}, &stdOut), 0);
+        QCOMPARE(stdOut, out.toUtf8() + "/one.jpg\n");
+        QCOMPARE(readFile(settingsFile), settings);
+    }
+
+    void interruptedLeavesOnlyWholeFiles()
+    {
+        const QString in = path(QStringLiteral("many"));
+        const int count = 8;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(writePicture(in + QStringLiteral("/p%1.png").arg(i), 1600, 1200));
+        const QString out = path(QStringLiteral("some"));
+        QProcess process;
+        start(process, {"--convert", "--jobs", "1", "--effect", "quadtree", "--output", out, in});
+        QVERIFY(process.waitForStarted());
+        // Stopped once the first result is out, while the next converts.
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine() || process.state() != QProcess::Running,
+                                 240000);
+        QCOMPARE(process.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 130);
+        const QStringList results = QDir(out).entryList(QDir::Files);
+        QVERIFY(!results.isEmpty());
+        QVERIFY(results.size() < count);
+        for (const QString &result : results)
+            QVERIFY2(pipeline::isWholePng(out + u'/' + result), qPrintable(result));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_program;
+};
+
+QTEST_GUILESS_MAIN(BatchCommandTest)
+#include "tst_batchcommand.moc"
