@@ -120,6 +120,7 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
     if (!result.stored)
         return failed(picture, result.failure);
     ++m_done;
+    clearLine(); // standard output may be the same terminal
     write(m_out, result.storedAs + QLatin1Char('\n'));
     if (!m_setup.terminal && !m_setup.quiet)
         progress(picture.shown + QStringLiteral(" -> ") + result.storedAs);
@@ -129,10 +130,15 @@ void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)
 {
     ++m_done;
     ++m_failed;
+    clearLine();
+    write(m_err, QStringLiteral("%1: %2\n").arg(picture.shown, reason));
+}
+
+void ConsoleBatch::clearLine()
+{
     if (m_lineOpen)
         write(m_err, QStringLiteral("\r\x1b[K"));
     m_lineOpen = false;
-    write(m_err, QStringLiteral("%1: %2\n").arg(picture.shown, reason));
 }
 
 void ConsoleBatch::progress(const QString &line)
@@ -151,9 +157,7 @@ void ConsoleBatch::progress(const QString &line)
 
 void ConsoleBatch::batchFinished(int stored, int, bool stopped)
 {
-    if (m_lineOpen)
-        write(m_err, QStringLiteral("\r\x1b[K"));
-    m_lineOpen = false;
+    clearLine();
     if (!m_setup.quiet)
         write(m_err,
               pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged()) +

@@ -65,6 +65,7 @@ private:
     void batchFinished(int stored, int failed, bool stopped);
     void failed(const NamedPicture &picture, const QString &reason);
     void progress(const QString &line);
+    void clearLine(); // the terminal's progress line, when one is shown
 
     ConsoleBatchSetup m_setup;
     std::FILE *m_out;
