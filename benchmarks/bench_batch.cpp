@@ -4,6 +4,8 @@
 // once) and with "Parallel=1" (one after the other, which shows what the
 // program adds to each run). While the batches run, a 50 ms timer on the
 // window's thread measures how long the window ever goes without answering.
+// The same pictures also go through the program's command line
+// ("--convert"), with its automatic number at once and with "--jobs 1".
 //
 //   bench_batch [rounds]
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -32,7 +35,7 @@ namespace {
 
 struct Timings
 {
-    std::vector<double> direct, batch, oneAtATime;
+    std::vector<double> direct, batch, oneAtATime, command, commandOneAtATime;
     qint64 longestGap = 0; // between two ticks of a 50 ms timer, over every batch
 };
 
@@ -60,6 +63,26 @@ double timeBatch(app::MainWindow &form, const QString &out, qsizetype count, qin
     return elapsed;
 }
 
+// Runs the program's copy in `folder` on the command line; milliseconds.
+double timeCommandLine(const QString &program, const QStringList &inputs, const QString &out,
+                       const QString &jobs)
+{
+    QProcess process;
+    QStringList arguments{QStringLiteral("--convert"), QStringLiteral("-q"),
+                          QStringLiteral("--output"), out};
+    if (!jobs.isEmpty())
+        arguments << QStringLiteral("--jobs") << jobs;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments + inputs);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0 ||
+        QDir(out).entryList(QDir::Files).size() != inputs.size())
+        std::abort();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    QDir(out).removeRecursively();
+    return elapsed;
+}
+
 void measure(const QString &work, int width, int height, int count, int rounds)
 {
     const QString appFolder = work + QStringLiteral("/app");
@@ -68,6 +91,9 @@ void measure(const QString &work, int width, int height, int count, int rounds)
         QDir().mkpath(folder + QStringLiteral("/gmic"));
         QFile::link(QStringLiteral(GMIC_EXECUTABLE), folder + QStringLiteral("/gmic/gmic"));
     }
+    const QString program = appFolder + QStringLiteral("/tessaloom");
+    if (!QFile::copy(QStringLiteral(TESSALOOM_EXE), program))
+        std::abort();
     QFile ini(oneFolder + QStringLiteral("/settings.ini"));
     if (!ini.open(QIODevice::WriteOnly) || ini.write("[Settings]\r\nParallel=1\r\n") < 0)
         std::abort();
@@ -113,6 +139,9 @@ void measure(const QString &work, int width, int height, int count, int rounds)
             QDir(batchOut).removeRecursively();
             timings.oneAtATime.push_back(timeBatch(single, batchOut, count, timings.longestGap));
             QDir(batchOut).removeRecursively();
+            timings.command.push_back(timeCommandLine(program, inputs, batchOut, {}));
+            timings.commandOneAtATime.push_back(
+                timeCommandLine(program, inputs, batchOut, QStringLiteral("1")));
         };
         inTurns(round, runDirect, runBatches);
         if (QDir(directOut).entryList(QDir::Files).size() != count)
@@ -122,13 +151,17 @@ void measure(const QString &work, int width, int height, int count, int rounds)
     const double d = median(timings.direct);
     const double b = median(timings.batch);
     const double o = median(timings.oneAtATime);
+    const double c = median(timings.command);
+    const double c1 = median(timings.commandOneAtATime);
     std::printf("%d JPEGs of %dx%d, Simple at scale 5, median of %d rounds, %d cores\n"
                 "  G'MIC run directly on each:  %7.0f ms\n"
                 "  Convert, several at once:    %7.0f ms   %.2f times as fast\n"
                 "  Convert, one after the other:%7.0f ms   ratio to direct %.4f\n"
+                "  Command line, automatic:     %7.0f ms   ratio to Convert %.4f\n"
+                "  Command line, --jobs 1:      %7.0f ms   ratio to direct %.4f\n"
                 "  longest the window went without answering: %lld ms\n",
-                count, width, height, rounds, QThread::idealThreadCount(), d, b, d / b, o, o / d,
-                timings.longestGap);
+                count, width, height, rounds, QThread::idealThreadCount(), d, b, d / b, o, o / d, c,
+                c / b, c1, c1 / d, timings.longestGap);
     std::fflush(stdout);
 }
 
