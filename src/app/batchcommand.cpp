@@ -35,13 +35,19 @@ QString takeOption(BatchCommand &command, const QString &name, const QString &va
             return QStringLiteral("--scale takes a number from 1 to 100, not \"%1\"").arg(value);
     } else if (name == QLatin1String("--format")) {
         const QString format = value.toUpper();
-        if (format == QLatin1String("PNG") || format == QLatin1String("JPG") ||
-            format == QLatin1String("BMP"))
+        if (outputFormats().contains(format))
             command.format = format;
         else if (format == QLatin1String("JPEG"))
             command.format = QStringLiteral("JPG");
+        else if (format == QLatin1String("TIF"))
+            command.format = QStringLiteral("TIFF");
         else
-            return QStringLiteral("--format takes png, jpg or bmp, not \"%1\"").arg(value);
+            return QStringLiteral("--format takes png, jpg, bmp, webp or tiff, not \"%1\"")
+                .arg(value);
+    } else if (name == QLatin1String("--quality")) {
+        command.quality = boundedNumber(value, 1, 100);
+        if (!command.quality)
+            return QStringLiteral("--quality takes a number from 1 to 100, not \"%1\"").arg(value);
     } else if (name == QLatin1String("--output")) {
         if (value.isEmpty())
             return QStringLiteral("--output needs a folder");
@@ -65,6 +71,14 @@ BatchCommand usageError(const QString &error)
 
 } // namespace
 
+const QStringList &outputFormats()
+{
+    static const QStringList Formats = {QStringLiteral("PNG"), QStringLiteral("JPG"),
+                                        QStringLiteral("BMP"), QStringLiteral("WEBP"),
+                                        QStringLiteral("TIFF")};
+    return Formats;
+}
+
 BatchCommand parseBatchCommand(const QStringList &arguments)
 {
     // Only these options leave the window closed; anything else is the
@@ -77,7 +91,7 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
 
     static const QStringList WithValue = {QStringLiteral("--effect"), QStringLiteral("--scale"),
                                           QStringLiteral("--format"), QStringLiteral("--output"),
-                                          QStringLiteral("--jobs")};
+                                          QStringLiteral("--jobs"),   QStringLiteral("--quality")};
     BatchCommand command;
     bool convert = false;
     bool optionsEnded = false;
@@ -139,7 +153,8 @@ QString batchUsage(const QString &programName)
                "\n"
                "  --effect simple|quadtree  the pixel effect (default: simple)\n"
                "  --scale N                 the scale, 1 to 100\n"
-               "  --format png|jpg|bmp      the output format\n"
+               "  --format png|jpg|bmp|webp|tiff  the output format\n"
+               "  --quality N               of JPEG and WebP results, 1 to 100\n"
                "  --output FOLDER           where results go (made when missing)\n"
                "  --jobs N                  pictures converted at once (default: automatic)\n"
                "  -q, --quiet               no progress lines\n"

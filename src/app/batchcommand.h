@@ -26,12 +26,16 @@ struct BatchCommand
     QStringList inputs; // files and folders, as given
     std::optional<pipeline::Effect> effect;
     std::optional<int> scale;      // 1 to 100
-    std::optional<QString> format; // "PNG", "JPG" or "BMP"
+    std::optional<QString> format; // one of outputFormats()
+    std::optional<int> quality;    // 1 to 100
     QString output;                // where results go; empty: the stored destination
     int jobs = 0;                  // pictures at once; 0: the stored choice
     bool quiet = false;            // no progress lines
     QString error;                 // for Action::Usage, one line
 };
+
+// The formats a result can take, as the window names them.
+const QStringList &outputFormats();
 
 // Reads the arguments that follow the program's name. "--" ends the
 // options: what follows is a file or a folder even when it starts with

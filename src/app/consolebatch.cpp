@@ -101,6 +101,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             .scale = m_setup.scale,
             .size = facts.size,
             .damaged = !imagelist::pictureWarning(facts).isEmpty(),
+            .quality = m_setup.quality,
         };
     }
     return std::nullopt;

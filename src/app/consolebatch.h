@@ -35,6 +35,7 @@ struct ConsoleBatchSetup
     QString format = QStringLiteral("PNG");
     pipeline::Effect effect = pipeline::Effect::Simple;
     int scale = 5;
+    int quality = 90;
     int jobs = 0;          // 0: one per core, within the memory at hand
     bool quiet = false;    // no progress
     bool terminal = false; // progress on one line that updates itself

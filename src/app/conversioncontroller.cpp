@@ -245,6 +245,7 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
         .scale = panel.scale(),
         .size = list.imageSize(row),
         .damaged = !list.warning(row).isEmpty(),
+        .quality = panel.quality(),
     };
 }
 

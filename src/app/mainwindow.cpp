@@ -112,6 +112,9 @@ void MainWindow::connectControls()
     connect(ui.settingsPanel, &Panel::scaleChanged, this, [this](int scale) {
         storeSetting([&](WindowSettings &settings) { settings.setScale(scale); });
     });
+    connect(ui.settingsPanel, &Panel::qualityChanged, this, [this](int quality) {
+        storeSetting([&](WindowSettings &settings) { settings.setQuality(quality); });
+    });
     connect(ui.settingsPanel, &Panel::chooseDestinationClicked, this,
             &MainWindow::chooseDestination);
     connect(ui.settingsPanel, &Panel::convertClicked, this, &MainWindow::convertOrStop);
@@ -136,6 +139,7 @@ void MainWindow::applySettings()
     panel.setDestination(destination.isEmpty() ? platform::desktopFolder() : destination);
     panel.setFormat(m_settings->format());
     panel.setScale(m_settings->scale());
+    panel.setQuality(m_settings->quality());
     m_ui->actionShowPreview->setChecked(m_settings->showPreview());
     m_conversions->setPreviewEnabled(m_settings->showPreview());
 }

@@ -88,6 +88,12 @@ int WindowSettings::scale() const
     return m_store ? m_store->readInteger(QStringLiteral("Scale"), 5) : 5;
 }
 
+int WindowSettings::quality() const
+{
+    const int value = m_store ? m_store->readInteger(QStringLiteral("Quality"), 90) : 90;
+    return value >= 1 && value <= 100 ? value : 90;
+}
+
 bool WindowSettings::showPreview() const
 {
     return read("ShowPreview", {}) == QStringLiteral("ON");
@@ -112,6 +118,11 @@ void WindowSettings::setFormat(const QString &format)
 void WindowSettings::setScale(int scale)
 {
     store("Scale", QString::number(scale));
+}
+
+void WindowSettings::setQuality(int quality)
+{
+    store("Quality", QString::number(quality));
 }
 
 void WindowSettings::setShowPreview(bool on)

@@ -38,6 +38,8 @@ public:
     QString destination() const;
     QString format() const;
     int scale() const;
+    // Of JPEG and WebP results: 1 to 100, 90 when absent or anything else.
+    int quality() const;
     bool showPreview() const;
     // How many images a batch converts at once: 0 (the default, also for
     // anything but a positive number) for one per core within the memory at
@@ -52,6 +54,7 @@ public:
     void setDestination(const QString &destination);
     void setFormat(const QString &format);
     void setScale(int scale);
+    void setQuality(int quality);
     void setShowPreview(bool on);
 
     // Deletes the file; nothing is written from then on, so a restarted

@@ -163,6 +163,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
         uniqueFileName(batchOutputPath(destination, image.input, image.format), m_reserved);
     job.effect = image.effect;
     job.scale = image.scale;
+    job.quality = image.quality;
     job.toolFolder = m_toolFolder;
     job.tempFolder = m_tempFolder;
     job.tag = QStringLiteral("-%1").arg(slotNumber + 1);

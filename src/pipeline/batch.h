@@ -40,11 +40,12 @@ struct BatchImage
 {
     QString input;
     QString destination; // the folder as typed (see resolveDestination); made when missing
-    QString format;      // "PNG", "JPG" or "BMP"
+    QString format;      // "PNG", "JPG", "BMP", "WEBP" or "TIFF"
     Effect effect = Effect::Simple;
     int scale = 5;
     QSize size = {};      // as listed; tells how much memory the tool will take
     bool damaged = false; // listed as readable only in part
+    int quality = 90;     // of a JPEG or WebP result
 };
 
 // How many conversions a batch runs at once: `setting` when positive, but

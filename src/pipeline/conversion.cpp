@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace pipeline {
@@ -26,8 +28,10 @@ QByteArray reencodedFormat(const QString &output)
     const QString suffix = QFileInfo(output).suffix().toLower();
     if (suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg"))
         return QByteArrayLiteral("jpeg");
-    if (suffix == QStringLiteral("bmp"))
-        return QByteArrayLiteral("bmp");
+    if (suffix == QStringLiteral("tif") || suffix == QStringLiteral("tiff"))
+        return QByteArrayLiteral("tiff");
+    if (suffix == QStringLiteral("bmp") || suffix == QStringLiteral("webp"))
+        return suffix.toLatin1();
     return {};
 }
 
@@ -38,29 +42,36 @@ QString toolProgram(const QString &toolFolder)
     return toolFolder + QStringLiteral("/gmic");
 }
 
-QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format)
+QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int quality)
 {
     // Past Qt's default guard for large results, within the memory at hand.
     std::variant<QImage, QString> read = imagelist::readImage(pngFile);
     if (!std::holds_alternative<QImage>(read))
         return {};
     QImage image = std::move(std::get<QImage>(read));
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = std::move(flat);
+    const bool keepsAlpha = format == "webp" || format == "tiff";
+    if (image.hasAlphaChannel() && keepsAlpha) {
+        image = std::move(image).convertToFormat(QImage::Format_ARGB32);
+    } else {
+        if (image.hasAlphaChannel()) {
+            QImage flat(image.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter painter(&flat);
+            painter.drawImage(0, 0, image);
+            painter.end();
+            image = std::move(flat);
+        }
+        image = std::move(image).convertToFormat(QImage::Format_RGB888);
     }
-    image = std::move(image).convertToFormat(QImage::Format_RGB888);
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (format == "jpeg")
-        writer.setQuality(90);
+    if (format == "jpeg" || format == "webp")
+        writer.setQuality(std::clamp(quality, 1, 100));
+    if (format == "tiff")
+        writer.setCompression(1); // LZW: lossless and smaller, as every reader takes it
     if (!writer.write(image))
         return {};
     return bytes;
@@ -165,7 +176,7 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
     if (format.isEmpty()) {
         outcome.storedAs = moveToFreeName(run.result, job.output);
     } else {
-        const QByteArray bytes = encodeOpaque(run.result, format);
+        const QByteArray bytes = encodeResult(run.result, format, job.quality);
         if (bytes.isEmpty()) {
             outcome.failure = QStringLiteral("could not store: the result cannot be encoded");
             return outcome;

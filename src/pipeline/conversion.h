@@ -30,6 +30,7 @@ struct ConversionJob
     // Set apart the files of conversions running at once in one private
     // folder: part of their names. At most one running conversion has each.
     QString tag = {};
+    int quality = 90; // of a JPEG or WebP result, 1 to 100
 };
 
 struct ConversionResult
@@ -59,7 +60,7 @@ PreparedRun prepareRun(const ConversionJob &job);
 
 // Judges a finished run and stores its result at the job's output path: as
 // the tool wrote it for ".png" (and ".ppm", which only previews ask for),
-// re-encoded for ".jpg", ".jpeg" and ".bmp".
+// re-encoded for ".jpg", ".jpeg", ".bmp", ".webp", ".tif" and ".tiff".
 // A run counts only when the tool ended with status 0 and left a whole
 // file; `toolMessage` (see CapturedRun::failureReason()) is the reason
 // given when it failed. Never replaces anything: when the output name was taken
@@ -71,10 +72,12 @@ ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, b
 // Removes what a stopped run left in the private folder.
 void discardRun(const PreparedRun &run);
 
-// Encodes a picture for a format without transparency: flattened onto
-// white, 8-bit RGB. Empty when the picture cannot be read (also when too
-// large for the memory at hand) or encoded.
-QByteArray encodeOpaque(const QString &pngFile, const QByteArray &format);
+// Encodes the tool's PNG in another format: JPEG and BMP flattened onto
+// white as 8-bit RGB; WebP and TIFF 8-bit, with the alpha channel when the
+// picture has one. `quality` (1 to 100) is the JPEG's and the WebP's.
+// Empty when the picture cannot be read (also when too large for the memory
+// at hand) or encoded.
+QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int quality);
 
 // True when the file is a PNG whose closing chunk is present: a tool that
 // died while writing leaves a file without one.

@@ -12,6 +12,10 @@ SettingsPanel::SettingsPanel(QWidget *parent)
     m_ui->setupUi(this);
     connect(m_ui->formatCombo, &QComboBox::activated, this,
             [this] { Q_EMIT formatChosen(format()); });
+    connect(m_ui->formatCombo, &QComboBox::currentTextChanged, this,
+            &SettingsPanel::showQualityFor);
+    connect(m_ui->qualitySpin, &QSpinBox::valueChanged, this, &SettingsPanel::qualityChanged);
+    showQualityFor(format());
     // Only a real change of the effect counts, not a click on the one chosen.
     connect(m_ui->simpleEffect, &QRadioButton::toggled, this, &SettingsPanel::effectChanged);
     connect(m_ui->scaleSlider, &QSlider::valueChanged, this, &SettingsPanel::scaleMoved);
@@ -36,6 +40,23 @@ void SettingsPanel::setFormat(const QString &format)
         m_ui->formatCombo->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         m_ui->formatCombo->setCurrentIndex(index);
+}
+
+int SettingsPanel::quality() const
+{
+    return m_ui->qualitySpin->value();
+}
+
+void SettingsPanel::setQuality(int quality)
+{
+    m_ui->qualitySpin->setValue(quality);
+}
+
+void SettingsPanel::showQualityFor(const QString &format)
+{
+    const bool lossy = format == QStringLiteral("JPG") || format == QStringLiteral("WEBP");
+    m_ui->qualityLabel->setEnabled(lossy);
+    m_ui->qualitySpin->setEnabled(lossy);
 }
 
 bool SettingsPanel::isSimpleEffect() const

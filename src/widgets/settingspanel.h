@@ -24,6 +24,11 @@ public:
     QString format() const;
     // Selects a format by its exact text; others leave the choice alone.
     void setFormat(const QString &format);
+    // The JPEG's and the WebP's, 1 to 100; the control is enabled for
+    // those formats only.
+    int quality() const;
+    // qualityChanged() fires, as for the user.
+    void setQuality(int quality);
     bool isSimpleEffect() const;
     int scale() const;
     // Both controls follow and scaleChanged() fires, as for the user.
@@ -36,6 +41,7 @@ public:
 
 Q_SIGNALS:
     void formatChosen(const QString &format);
+    void qualityChanged(int quality);
     void effectChanged();
     void scaleChanged(int scale);
     void destinationChanged(const QString &text);
@@ -44,6 +50,7 @@ Q_SIGNALS:
 
 private:
     void scaleMoved(int scale);
+    void showQualityFor(const QString &format);
 
     std::unique_ptr<Ui::SettingsPanel> m_ui;
 };

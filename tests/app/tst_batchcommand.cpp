@@ -104,6 +104,8 @@ private Q_SLOTS:
                                 << QStringList{};
         QTest::newRow("format") << QStringList{"--convert", "--format", "gif", "a"} << A::Usage
                                 << QStringList{};
+        QTest::newRow("quality") << QStringList{"--convert", "--quality", "101", "a"} << A::Usage
+                                 << QStringList{};
         QTest::newRow("jobs") << QStringList{"--convert", "--jobs", "0", "a"} << A::Usage
                               << QStringList{};
         QTest::newRow("value missing")
@@ -167,10 +169,12 @@ private Q_SLOTS:
         QByteArray stdErr;
         QCOMPARE(run({"--convert", "--output", out, "--scale", "4", in}, &stdOut, &stdErr), 1);
         QCOMPARE(readFile(out + QStringLiteral("/pic.png")), QByteArray("mine"));
-        const QStringList results = QString::fromUtf8(stdOut).split(u'\n', Qt::SkipEmptyParts);
+        // As they are stored: pictures converted at once may end in any order.
+        QStringList results = QString::fromUtf8(stdOut).split(u'\n', Qt::SkipEmptyParts);
+        results.sort();
         QCOMPARE(results, (QStringList{out + QStringLiteral("/pic (2).png"),
                                        out + QStringLiteral("/pic (3).png")}));
-        // In the order a file manager lists them: the JPEG first.
+        // Named in the order a file manager lists them: the JPEG first.
         QCOMPARE(QImage(results.at(0)).size(), QSize(80, 50));
         QCOMPARE(QImage(results.at(1)).size(), QSize(90, 60));
         for (const QString &result : results)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,6 +182,28 @@ private Q_SLOTS:
         QCOMPARE(ui.actionShowPreview->isChecked(), preview);
         written.replace("%D", desktop());
         QCOMPARE(readFile(settingsPath()), settingsFile(written));
+    }
+
+    void qualityGoesWithTheLossyFormats()
+    {
+        QVERIFY(writeFile(settingsPath(),
+                          settingsFile("Format=WEBP\r\nQuality=40\r\nDestination=/out\r\n")));
+        const auto form = makeForm();
+        const MainWindowControls ui(form.get());
+        auto *quality = control<QSpinBox>(form.get(), "qualitySpin");
+        QCOMPARE(ui.formatCombo->currentText(), QStringLiteral("WEBP"));
+        QCOMPARE(quality->value(), 40);
+        QVERIFY(quality->isEnabled());
+
+        // Only JPEG and WebP have a quality to choose.
+        for (int index = 0; index < ui.formatCombo->count(); ++index) {
+            ui.formatCombo->setCurrentIndex(index);
+            const QString format = ui.formatCombo->currentText();
+            QCOMPARE(quality->isEnabled(), format == "JPG" || format == "WEBP");
+        }
+        ui.formatCombo->setCurrentText(QStringLiteral("JPG"));
+        QTest::keyClick(quality, Qt::Key_Down);
+        QVERIFY(readFile(settingsPath()).contains("\r\nQuality=39\r\n"));
     }
 
     void replacesAnUndecodableFile()

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -70,6 +71,53 @@ double distance(const QImage &a, const QImage &b)
             const QRgb q = second.pixel(x, y);
             sum += std::max(
                 {qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return sum / (qreal(first.width()) * first.height());
+}
+
+// The format a file's first bytes say it is in, as its usual extension.
+QString formatOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return QStringLiteral("png");
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return QStringLiteral("jpg");
+    if (bytes.startsWith("BM"))
+        return QStringLiteral("bmp");
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QStringLiteral("webp");
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
+        return QStringLiteral("tiff");
+    return {};
+}
+
+// The picture as a format without transparency shows it: on white.
+QImage onWhite(const QImage &image)
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+// The mean of each pixel's largest difference in a channel, alpha
+// included; colours of fully transparent pixels do not count.
+double alphaDistance(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            int apart = qAbs(qAlpha(p) - qAlpha(q));
+            if (qAlpha(p) != 0 || qAlpha(q) != 0)
+                apart = std::max({apart, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                  qAbs(qBlue(p) - qBlue(q))});
+            sum += apart;
         }
     }
     return sum / (qreal(first.width()) * first.height());
@@ -682,6 +730,82 @@ private Q_SLOTS:
         const QImage original(m_input);
         QCOMPARE(result.size(), original.size());
         QVERIFY(result.convertToFormat(QImage::Format_RGB32) != original);
+    }
+
+    void formatsAndQuality_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("keepsAlpha");
+        QTest::addColumn<double>("tolerance"); // mean difference from the tool's PNG
+
+        struct Format
+        {
+            const char *extension;
+            bool keepsAlpha;
+            double lowLoss;  // at quality 30
+            double highLoss; // at quality 95
+        };
+        // TIFF keeps alpha multiplied in: a step of rounding where half seen.
+        for (const Format &format :
+             {Format{"png", true, 0, 0}, Format{"jpg", false, 12, 4}, Format{"bmp", false, 0, 0},
+              Format{"webp", true, 12, 4}, Format{"tiff", true, 0.5, 0.5}}) {
+            for (const bool alpha : {false, true}) {
+                for (const int quality : {30, 95}) {
+                    QTest::addRow("%s%s q%d", format.extension, alpha ? " alpha" : "", quality)
+                        << QString::fromLatin1(format.extension) << alpha << quality
+                        << format.keepsAlpha << (quality == 30 ? format.lowLoss : format.highLoss);
+                }
+            }
+        }
+    }
+
+    void formatsAndQuality()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, alpha);
+        QFETCH(int, quality);
+        QFETCH(bool, keepsAlpha);
+        QFETCH(double, tolerance);
+
+        QImage picture = photoLike(96, 64).convertToFormat(QImage::Format_ARGB32);
+        if (alpha) {
+            // Clear on the left, half seen in the middle.
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width() / 2; ++x)
+                    picture.setPixel(x, y, qRgba(0, 0, 0, x < 16 ? 0 : 128));
+            }
+        }
+        const QString input = path(QStringLiteral("formats-%1.png").arg(alpha));
+        QVERIFY(picture.save(input));
+        CommandLog log;
+        const QString reference = path(QStringLiteral("formats-%1 reference.png").arg(alpha));
+        if (!QFile::exists(reference))
+            QVERIFY(convertImage(job(input, reference), log));
+
+        ConversionJob conversion = job(input, path(QStringLiteral("formats.") + extension));
+        conversion.quality = quality;
+        ConversionResult result;
+        QVERIFY2(convertImage(conversion, log, &result), qPrintable(log.text()));
+        const QByteArray bytes = readFile(result.storedAs);
+        QFile::remove(result.storedAs);
+        QCOMPARE(formatOf(bytes), extension);
+        const QImage stored = QImage::fromData(bytes);
+        QCOMPARE(stored.size(), picture.size());
+        const QImage expected(reference);
+        QCOMPARE(stored.hasAlphaChannel() && !isOpaque(stored), alpha && keepsAlpha);
+        const double apart =
+            keepsAlpha ? alphaDistance(stored, expected) : distance(stored, onWhite(expected));
+        QVERIFY2(apart <= tolerance, qPrintable(QString::number(apart)));
+        if (extension == QStringLiteral("jpg") || extension == QStringLiteral("webp")) {
+            // The quality is the encoder's: a lower one makes a smaller file.
+            conversion.quality = quality == 30 ? 95 : 30;
+            QVERIFY(convertImage(conversion, log, &result));
+            const qint64 other = QFileInfo(result.storedAs).size();
+            QFile::remove(result.storedAs);
+            QVERIFY(quality == 30 ? bytes.size() < other : bytes.size() > other);
+        }
     }
 
     // Pictures the tool would misread or Qt's default guard would refuse,
