@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,8 +52,9 @@ int main(int argc, char *argv[])
         QTest::qWait(50);
     const QRect row = list->visualItemRect(list->topLevelItem(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-    while (pane->image().isNull() && waited.elapsed() < 120000)
+    // Shown, and the status bar no longer says it is being made.
+    const auto *status = window.findChild<QLabel *>(QStringLiteral("statusText"));
+    while ((pane->image().isNull() || !status->text().isEmpty()) && waited.elapsed() < 120000)
         QTest::qWait(50);
-    QTest::qWait(200);
     return window.grab().save(QString::fromLocal8Bit(argv[1])) && !pane->image().isNull() ? 0 : 1;
 }
