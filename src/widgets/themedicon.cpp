@@ -170,14 +170,15 @@ void ThemedIcons::setIcon(QAction *action, const QString &svgFile)
 
 void ThemedIcons::bind(QObject *target, const QString &svgFile)
 {
-    auto known =
-        std::find_if(m_bindings.begin(), m_bindings.end(),
-                     [target](const Binding &binding) { return binding.target == target; });
-    if (known == m_bindings.end())
-        known = m_bindings.insert(m_bindings.end(), {target, svgFile});
-    else
-        known->file = svgFile;
-    apply(*known);
+    for (Binding &binding : m_bindings) {
+        if (binding.target == target) {
+            binding.file = svgFile;
+            apply(binding);
+            return;
+        }
+    }
+    m_bindings.append({target, svgFile});
+    apply(m_bindings.constLast());
 }
 
 void ThemedIcons::apply(const Binding &binding) const
