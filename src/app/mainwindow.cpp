@@ -9,8 +9,12 @@
 #include "platform/folders.h"
 #include "platform/oserror.h"
 #include "platform/shell.h"
+#include "quitquestion.h"
 #include "settings.h"
 #include "ui_mainwindow.h"
+#include "widgets/themedicon.h"
+#include "windowicons.h"
+#include "windowkeys.h"
 #include "windowplacement.h"
 
 #include <QDir>
@@ -67,6 +71,8 @@ void MainWindow::setUpMenusAndList()
     });
 
     addAction(m_ui->actionOnlineHelp); // F1 from anywhere in the window, menu closed or not
+    assignShortcuts(*m_ui);
+    themeIcons(*new widgets::ThemedIcons(this), *m_ui);
     resize(478, 474 + m_ui->menuBar->sizeHint().height() + m_ui->statusBar->sizeHint().height());
 }
 
@@ -118,6 +124,10 @@ void MainWindow::connectControls()
     connect(ui.settingsPanel, &Panel::chooseDestinationClicked, this,
             &MainWindow::chooseDestination);
     connect(ui.settingsPanel, &Panel::convertClicked, this, &MainWindow::convertOrStop);
+    for (const QKeySequence &keys : convertKeys()) {
+        auto *convert = new QShortcut(keys, this);
+        connect(convert, &QShortcut::activated, this, &MainWindow::convertOrStop);
+    }
     auto *stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(stop, &QShortcut::activated, conversions, &Conversions::stopBatch);
 
@@ -171,8 +181,19 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
+void MainWindow::closeWithoutAsking()
+{
+    m_quitting = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!m_quitting && m_conversions->isConverting() &&
+        !confirmStopAndQuit(m_environment.dialogs, this)) {
+        event->ignore();
+        return;
+    }
     // No work goes on once the window is gone.
     m_conversions->stopBatch();
     m_conversions->cancelPreview();
@@ -220,8 +241,8 @@ void MainWindow::clearFailureMarks()
 
 void MainWindow::exit()
 {
-    close();
-    Q_EMIT terminateRequested();
+    if (close())
+        Q_EMIT terminateRequested();
 }
 
 void MainWindow::resetToDefaults()
@@ -237,6 +258,7 @@ void MainWindow::resetToDefaults()
          {{MessageResult::Yes, QStringLiteral("Yes")}, {MessageResult::No, QStringLiteral("No")}}});
     if (answer != MessageResult::Yes)
         return;
+    m_quitting = true; // that question was the one to ask
     m_conversions->stopBatch();
     m_conversions->cancelPreview();
     // This instance must not write the file again: the new one starts from

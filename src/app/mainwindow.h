@@ -39,6 +39,11 @@ public:
     // Adds files and folders as a drop on the window does.
     void addPaths(const QStringList &paths);
 
+public Q_SLOTS:
+    // Closes the window without asking, a running batch stopped: the desktop
+    // or a terminal asked the program to end.
+    void closeWithoutAsking();
+
 Q_SIGNALS:
     // The user ended the program ("Exit", or a restart).
     void terminateRequested();
@@ -83,7 +88,8 @@ private:
     std::unique_ptr<ImageListController> m_images;
     std::unique_ptr<ConversionController> m_conversions;
     bool m_shown = false;
-    bool m_built = false; // the constructor has ended
+    bool m_built = false;    // the constructor has ended
+    bool m_quitting = false; // the end is decided: closing asks nothing
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "settingspanel.h"
 
+#include "themedicon.h"
 #include "ui_settingspanel.h"
 
 #include <QSignalBlocker>
@@ -7,9 +8,11 @@
 namespace widgets {
 
 SettingsPanel::SettingsPanel(QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::SettingsPanel>())
+    : QWidget(parent), m_ui(std::make_unique<Ui::SettingsPanel>()), m_icons(new ThemedIcons(this))
 {
     m_ui->setupUi(this);
+    m_icons->setIcon(m_ui->chooseDestinationButton, QStringLiteral(":/icons/folder.svg"));
+    m_icons->setIcon(m_ui->convertButton, QStringLiteral(":/icons/convert.svg"));
     connect(m_ui->formatCombo, &QComboBox::activated, this,
             [this] { Q_EMIT formatChosen(format()); });
     connect(m_ui->formatCombo, &QComboBox::currentTextChanged, this,
@@ -100,6 +103,8 @@ void SettingsPanel::setConverting(bool converting)
     const QString caption = converting ? QStringLiteral("Stop") : QStringLiteral("Convert");
     m_ui->convertButton->setText(caption);
     m_ui->convertButton->setAccessibleName(caption);
+    m_icons->setIcon(m_ui->convertButton, converting ? QStringLiteral(":/icons/stop.svg")
+                                                     : QStringLiteral(":/icons/convert.svg"));
 }
 
 } // namespace widgets

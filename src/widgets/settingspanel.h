@@ -10,6 +10,8 @@ class SettingsPanel;
 
 namespace widgets {
 
+class ThemedIcons;
+
 // The choices of a conversion beside the list: output format, effect,
 // scale (a slider and a number kept together), destination folder, and the
 // button that starts or stops a batch. Signals report the user's changes.
@@ -36,7 +38,7 @@ public:
     QString destination() const;
     // destinationChanged() fires, as for the user.
     void setDestination(const QString &folder);
-    // While a batch runs the button reads "Stop".
+    // While a batch runs the button reads "Stop" and shows a stop sign.
     void setConverting(bool converting);
 
 Q_SIGNALS:
@@ -53,6 +55,7 @@ private:
     void showQualityFor(const QString &format);
 
     std::unique_ptr<Ui::SettingsPanel> m_ui;
+    ThemedIcons *m_icons;
 };
 
 } // namespace widgets

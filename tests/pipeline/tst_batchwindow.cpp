@@ -3,6 +3,7 @@
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
+#include "widgets/themedicon.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,13 @@ namespace {
 
 // G'MIC takes its time on a busy machine.
 constexpr int ToolWait = 120000;
+
+// Whether the button shows the picture of `svgFile`.
+bool sameIcon(const QIcon &icon, const QString &svgFile)
+{
+    const QIcon expected = widgets::themedIcon(svgFile, QApplication::palette());
+    return !expected.isNull() && icon.pixmap(24, 24).toImage() == expected.pixmap(24, 24).toImage();
+}
 
 QStringList entries(const QString &folder)
 {
@@ -602,6 +611,7 @@ private Q_SLOTS:
         waitForTurnOf(b);
         QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
         QCOMPARE(ui().convertButton->accessibleName(), QStringLiteral("Stop"));
+        QVERIFY(sameIcon(ui().convertButton->icon(), QStringLiteral(":/icons/stop.svg")));
         // Another press while it runs must not start a second batch.
         if (byKey)
             QTest::keyClick(m_form.get(), Qt::Key_Escape);
@@ -613,6 +623,7 @@ private Q_SLOTS:
         QCOMPARE(status(), QStringLiteral("Stopped"));
         QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted, stopped"));
         QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(sameIcon(ui().convertButton->icon(), QStringLiteral(":/icons/convert.svg")));
 
         // The next batch runs normally.
         release(b);
@@ -621,18 +632,97 @@ private Q_SLOTS:
         QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
     }
 
-    void closingEndsTheBatch()
+    void quitting(const QString &how)
+    {
+        if (how == QStringLiteral("Exit"))
+            ui().actionExit->trigger();
+        else if (how == QStringLiteral("Ctrl+Q"))
+            QTest::keyClick(m_form.get(), Qt::Key_Q, Qt::ControlModifier);
+        else
+            m_form->close(); // as the window's close box does
+    }
+
+    void quittingDuringABatchAsks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer");
+        for (const char *how : {"Exit", "Ctrl+Q", "close"}) {
+            for (const char *answer : {"Cancel", "Stop and Quit"})
+                QTest::addRow("%s, %s", how, answer) << how << answer;
+        }
+    }
+
+    void quittingDuringABatchAsks()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        reopenWithParallel(1); // the held image is the only one running
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        const QString a = picture(QStringLiteral("in/a.png"));
+        const QString b = picture(QStringLiteral("in/b.png"));
+        const QString c = picture(QStringLiteral("in/c.png"));
+        add({a, b, c});
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        hold(b);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        waitForTurnOf(b);
+        QTRY_COMPARE_WITH_TIMEOUT(toolRuns(), 2, ToolWait);
+        QSignalSpy ended(m_form.get(), &app::MainWindow::terminateRequested);
+        const int endings = how == QStringLiteral("close") ? 0 : 1; // the close box ends by itself
+
+        m_dialogs.buttonPresses = {answer};
+        quitting(how);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const platform::MessageRequest &asked = m_dialogs.messages[0];
+        QCOMPARE(asked.text, QStringLiteral("A batch is running. Stop it and quit?"));
+        QCOMPARE(asked.icon, platform::MessageIcon::Question);
+        QStringList captions;
+        for (const platform::MessageButton &button : asked.buttons)
+            captions << button.caption;
+        QCOMPARE(captions, QStringList({"Stop and Quit", "Cancel"}));
+
+        if (answer == QStringLiteral("Cancel")) {
+            QVERIFY(m_form->isVisible());
+            QCOMPARE(ended.count(), 0);
+            QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
+            release(b);
+            QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"),
+                                      ToolWait);
+            QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
+            QCOMPARE(entries(out), QStringList({"a.png", "b.png", "c.png"}));
+            // With no batch running, nothing asks.
+            quitting(how);
+            QCOMPARE(m_dialogs.messages.size(), 1);
+            QVERIFY(!m_form->isVisible());
+            QCOMPARE(ended.count(), endings);
+            return;
+        }
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(ended.count(), endings);
+        // The held run never ends by itself: the batch is over only because
+        // quitting ended the tool.
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+        QCOMPARE(status(), QStringLiteral("Stopped"));
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted, stopped"));
+        release(b);
+        QCOMPARE(entries(out), QStringList{"a.png"});
+        QVERIFY(readFile(out + QStringLiteral("/a.png")).endsWith("IEND\xae\x42\x60\x82"));
+        // c never started, and a batch that has ended starts nothing more.
+        QCOMPARE(toolRuns(), 2);
+    }
+
+    // A request to end from the desktop or a terminal ends at once.
+    void closingWithoutAskingEndsTheBatch()
     {
         const QString a = picture(QStringLiteral("in/a.png"));
         const QString out = path(QStringLiteral("out"));
         startHoldingFirst({a, picture(QStringLiteral("in/b.png"))}, out);
-        m_form->close();
-        // The held run never ends by itself: the batch is over only because
-        // closing ended the tool.
+        m_form->closeWithoutAsking();
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QVERIFY(!m_form->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
-        QCOMPARE(status(), QStringLiteral("Stopped"));
         QCOMPARE(ui().summaryText->text(), QStringLiteral("0 converted, stopped"));
-        // b never started, and a batch that has ended starts nothing more.
         QCOMPARE(toolRuns(), 1);
         release(a);
         QCOMPARE(entries(out), QStringList());

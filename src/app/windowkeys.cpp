@@ -1,0 +1,29 @@
+#include "windowkeys.h"
+
+#include "ui_mainwindow.h"
+
+namespace app {
+
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey command, const QKeySequence &fallback)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (keys.isEmpty())
+        keys << fallback;
+    return keys;
+}
+
+void assignShortcuts(const Ui::MainWindow &ui)
+{
+    ui.actionAddFiles->setShortcuts(
+        standardKeys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    ui.actionAddFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    ui.actionExit->setShortcuts(
+        standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+}
+
+QList<QKeySequence> convertKeys()
+{
+    return {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)};
+}
+
+} // namespace app
