@@ -9,7 +9,6 @@
 #include "platform/folders.h"
 #include "platform/oserror.h"
 #include "platform/shell.h"
-#include "quitquestion.h"
 #include "settings.h"
 #include "ui_mainwindow.h"
 #include "widgets/themedicon.h"
@@ -181,19 +180,8 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
-void MainWindow::closeWithoutAsking()
-{
-    m_quitting = true;
-    close();
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_quitting && m_conversions->isConverting() &&
-        !confirmStopAndQuit(m_environment.dialogs, this)) {
-        event->ignore();
-        return;
-    }
     // No work goes on once the window is gone.
     m_conversions->stopBatch();
     m_conversions->cancelPreview();
@@ -241,8 +229,8 @@ void MainWindow::clearFailureMarks()
 
 void MainWindow::exit()
 {
-    if (close())
-        Q_EMIT terminateRequested();
+    close();
+    Q_EMIT terminateRequested();
 }
 
 void MainWindow::resetToDefaults()
@@ -258,7 +246,6 @@ void MainWindow::resetToDefaults()
          {{MessageResult::Yes, QStringLiteral("Yes")}, {MessageResult::No, QStringLiteral("No")}}});
     if (answer != MessageResult::Yes)
         return;
-    m_quitting = true; // that question was the one to ask
     m_conversions->stopBatch();
     m_conversions->cancelPreview();
     // This instance must not write the file again: the new one starts from

@@ -39,11 +39,6 @@ public:
     // Adds files and folders as a drop on the window does.
     void addPaths(const QStringList &paths);
 
-public Q_SLOTS:
-    // Closes the window without asking, a running batch stopped: the desktop
-    // or a terminal asked the program to end.
-    void closeWithoutAsking();
-
 Q_SIGNALS:
     // The user ended the program ("Exit", or a restart).
     void terminateRequested();
@@ -88,8 +83,7 @@ private:
     std::unique_ptr<ImageListController> m_images;
     std::unique_ptr<ConversionController> m_conversions;
     bool m_shown = false;
-    bool m_built = false;    // the constructor has ended
-    bool m_quitting = false; // the end is decided: closing asks nothing
+    bool m_built = false; // the constructor has ended
 };
 
 } // namespace app

@@ -37,8 +37,7 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg.warning=false"));
     // Folders that runs killed outright left behind, whose owners are gone.
     pipeline::PrivateFolder::removeLeftovers();
-    // Asked to end by the desktop or a terminal: end as "Exit" does, without
-    // the question "Exit" asks during a batch.
+    // Asked to end by the desktop or a terminal: end as "Exit" does.
     platform::QuitSignals quitSignals;
 
     platform::QtDialogs dialogs;
@@ -57,7 +56,7 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
     QObject::connect(&form, &MainWindow::terminateRequested, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &form,
-                     &MainWindow::closeWithoutAsking);
+                     &MainWindow::close);
     QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &application,
                      &QApplication::quit, Qt::QueuedConnection);
     form.show();

@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -632,97 +631,18 @@ private Q_SLOTS:
         QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
     }
 
-    void quitting(const QString &how)
-    {
-        if (how == QStringLiteral("Exit"))
-            ui().actionExit->trigger();
-        else if (how == QStringLiteral("Ctrl+Q"))
-            QTest::keyClick(m_form.get(), Qt::Key_Q, Qt::ControlModifier);
-        else
-            m_form->close(); // as the window's close box does
-    }
-
-    void quittingDuringABatchAsks_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("answer");
-        for (const char *how : {"Exit", "Ctrl+Q", "close"}) {
-            for (const char *answer : {"Cancel", "Stop and Quit"})
-                QTest::addRow("%s, %s", how, answer) << how << answer;
-        }
-    }
-
-    void quittingDuringABatchAsks()
-    {
-        QFETCH(QString, how);
-        QFETCH(QString, answer);
-        reopenWithParallel(1); // the held image is the only one running
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        const QString a = picture(QStringLiteral("in/a.png"));
-        const QString b = picture(QStringLiteral("in/b.png"));
-        const QString c = picture(QStringLiteral("in/c.png"));
-        add({a, b, c});
-        const QString out = path(QStringLiteral("out"));
-        ui().destinationEdit->setText(out);
-        hold(b);
-        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
-        waitForTurnOf(b);
-        QTRY_COMPARE_WITH_TIMEOUT(toolRuns(), 2, ToolWait);
-        QSignalSpy ended(m_form.get(), &app::MainWindow::terminateRequested);
-        const int endings = how == QStringLiteral("close") ? 0 : 1; // the close box ends by itself
-
-        m_dialogs.buttonPresses = {answer};
-        quitting(how);
-        QCOMPARE(m_dialogs.messages.size(), 1);
-        const platform::MessageRequest &asked = m_dialogs.messages[0];
-        QCOMPARE(asked.text, QStringLiteral("A batch is running. Stop it and quit?"));
-        QCOMPARE(asked.icon, platform::MessageIcon::Question);
-        QStringList captions;
-        for (const platform::MessageButton &button : asked.buttons)
-            captions << button.caption;
-        QCOMPARE(captions, QStringList({"Stop and Quit", "Cancel"}));
-
-        if (answer == QStringLiteral("Cancel")) {
-            QVERIFY(m_form->isVisible());
-            QCOMPARE(ended.count(), 0);
-            QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
-            release(b);
-            QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"),
-                                      ToolWait);
-            QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
-            QCOMPARE(entries(out), QStringList({"a.png", "b.png", "c.png"}));
-            // With no batch running, nothing asks.
-            quitting(how);
-            QCOMPARE(m_dialogs.messages.size(), 1);
-            QVERIFY(!m_form->isVisible());
-            QCOMPARE(ended.count(), endings);
-            return;
-        }
-        QVERIFY(!m_form->isVisible());
-        QCOMPARE(ended.count(), endings);
-        // The held run never ends by itself: the batch is over only because
-        // quitting ended the tool.
-        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
-        QCOMPARE(status(), QStringLiteral("Stopped"));
-        QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted, stopped"));
-        release(b);
-        QCOMPARE(entries(out), QStringList{"a.png"});
-        QVERIFY(readFile(out + QStringLiteral("/a.png")).endsWith("IEND\xae\x42\x60\x82"));
-        // c never started, and a batch that has ended starts nothing more.
-        QCOMPARE(toolRuns(), 2);
-    }
-
-    // A request to end from the desktop or a terminal ends at once.
-    void closingWithoutAskingEndsTheBatch()
+    void closingEndsTheBatch()
     {
         const QString a = picture(QStringLiteral("in/a.png"));
         const QString out = path(QStringLiteral("out"));
         startHoldingFirst({a, picture(QStringLiteral("in/b.png"))}, out);
-        m_form->closeWithoutAsking();
-        QVERIFY(m_dialogs.messages.isEmpty());
-        QVERIFY(!m_form->isVisible());
+        m_form->close();
+        // The held run never ends by itself: the batch is over only because
+        // closing ended the tool.
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+        QCOMPARE(status(), QStringLiteral("Stopped"));
         QCOMPARE(ui().summaryText->text(), QStringLiteral("0 converted, stopped"));
+        // b never started, and a batch that has ended starts nothing more.
         QCOMPARE(toolRuns(), 1);
         release(a);
         QCOMPARE(entries(out), QStringList());

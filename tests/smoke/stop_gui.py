@@ -2,10 +2,9 @@
 """Ends the real program in the middle of a batch, three ways, and checks
 that nothing is left working or half-written:
 
-- "Exit": the program asks first, and once told "Stop and Quit" ends
-  within a second, its tool with it, its private folder removed, only whole
-  files in the destination;
-- SIGTERM (a logout, "Force Quit"): the same, at once, without asking;
+- "Exit": the program ends within a second, its tool with it, its private
+  folder removed, only whole files in the destination;
+- SIGTERM (a logout, "Force Quit"): the same;
 - SIGKILL: the tool ends with the program, and the private folder it
   could not remove is removed by the next start.
 
@@ -69,29 +68,6 @@ def only_whole_files(destination):
             fail("%s in the destination is not a whole PNG" % name)
 
 
-def showing(node):
-    return node if node is not None and node.getState().contains(pyatspi.STATE_SHOWING) else None
-
-
-def question(app):
-    for node in walk(app):
-        if node.name == "Confirmation" and node.getRole() in (pyatspi.ROLE_ALERT,
-                                                             pyatspi.ROLE_DIALOG):
-            return node
-    return None
-
-
-def exit_mid_batch(app, frame):
-    """Chooses File > Exit with the pointer (the item's action would only
-    answer once the question closes) and answers "Stop and Quit"."""
-    click(wait_for("the File menu", lambda: named(frame, "File")))
-    click(wait_for("the Exit item", lambda: showing(named(app, "Exit", pyatspi.ROLE_MENU_ITEM))))
-    box = wait_for("the question", lambda: question(app), 10)
-    if not any(n.name == "A batch is running. Stop it and quit?" for n in walk(box)):
-        fail("the question does not ask to stop the batch")
-    press(named(box, "Stop and Quit", pyatspi.ROLE_PUSH_BUTTON))
-
-
 def end_mid_batch(program, folder, pictures, how):
     tmp = os.path.join(folder, "tmp-" + how)
     os.makedirs(tmp)
@@ -103,7 +79,7 @@ def end_mid_batch(program, folder, pictures, how):
         start_batch(app, frame, pictures, destination)
         tools = wait_for("the tool running", lambda: children_named(proc.pid, "gmic"), 60)
         if how == "exit":
-            exit_mid_batch(app, frame)
+            press(named(app, "Exit", pyatspi.ROLE_MENU_ITEM))
         else:
             proc.send_signal(signal.SIGTERM if how == "sigterm" else signal.SIGKILL)
         began = time.monotonic()
@@ -125,7 +101,7 @@ def end_mid_batch(program, folder, pictures, how):
 
 def run(program, folder, _shot):
     pictures = []
-    for i in range(4):
+    for i in range(2):
         path = os.path.join(folder, "large%d.png" % i)
         subprocess.run(["convert", "-size", "4000x3000", "plasma:fractal", path], check=True)
         pictures.append(path)
