@@ -9,44 +9,16 @@
 #include "benchsupport.h"
 #include "pipeline/preview.h"
 #include "pipeline/previewregion.h"
+#include "previewtiming.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// One request, waited for; the time until the picture is ready, in ms.
-double timeRequest(pipeline::Preview &preview, const pipeline::PreviewRequest &request)
-{
-    QEventLoop loop;
-    bool shown = false;
-    const auto ok = QObject::connect(&preview, &pipeline::Preview::ready, &loop, [&] {
-        shown = true;
-        loop.quit();
-    });
-    const auto bad =
-        QObject::connect(&preview, &pipeline::Preview::failed, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    preview.request(request);
-    loop.exec();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    QObject::disconnect(ok);
-    QObject::disconnect(bad);
-    if (!shown)
-        std::abort();
-    return ms;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
