@@ -129,8 +129,8 @@ void PreviewPane::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || m_image.isNull())
         return QWidget::mouseDoubleClickEvent(event);
-    // The press that comes with it shows the original as any press does.
-    m_held = true;
+    // A command, not a look at the original: what it asks for comes next.
+    m_held = false;
     const QPointF at = event->position();
     if (m_actualSize) {
         Q_EMIT panned(toDevice(QPointF(rect().center()) - at));
