@@ -2,13 +2,16 @@
 // a newly clicked picture (a reduced copy is made, then the effect runs on
 // it), the preview after a slider step on the picture already selected (the
 // effect alone), per effect, and how many previews a slider dragged one step
-// every 30 ms for 3 s (over scales 11 to 30) shows a second. Medians over runs. With "cli" the
+// every 30 ms for 3 s (over scales 11 to 30) shows a second, and how soon a
+// 1:1 view of a part of it comes (each run another part, so each is cut from
+// the photo anew). Medians over runs. With "cli" the
 // effect runs in the command-line tool, as without the warm worker.
 //
 //   bench_preview [RUNS [PANE_WIDTH PANE_HEIGHT [cli]]]
 
 #include "benchsupport.h"
 #include "pipeline/preview.h"
+#include "pipeline/previewregion.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -108,12 +111,18 @@ int main(int argc, char *argv[])
     preview.warmUp(tools);
     timeRequest(preview, {small, pipeline::Effect::Simple, 5, pane, tools, temp});
     for (const pipeline::Effect effect : {pipeline::Effect::Simple, pipeline::Effect::Quadtree}) {
-        std::vector<double> first, step, drag;
+        std::vector<double> first, step, drag, part;
         for (int i = 0; i < runs; ++i) {
             first.push_back(timeRequest(preview, {photos[i], effect, 20, pane, tools, temp}));
             step.push_back(timeRequest(preview, {photos[i], effect, 21, pane, tools, temp}));
             if (effect == pipeline::Effect::Simple)
                 drag.push_back(dragRate(preview, {photos[i], effect, 20, pane, tools, temp}));
+            // From the top left towards the bottom right of the photo.
+            const QSize photo(4000, 3000);
+            const QPoint centre(photo.width() * (i + 1) / (runs + 1),
+                                photo.height() * (i + 1) / (runs + 1));
+            part.push_back(timeRequest(preview, {photos[i], effect, 20, pane, tools, temp,
+                                                 pipeline::regionAround(centre, pane, photo)}));
         }
         std::printf("%s (%s), 12-megapixel JPEG into a %dx%d pane, scale 20, median of %d runs\n"
                     "  first preview of a clicked picture: %.0f ms\n"
@@ -124,6 +133,7 @@ int main(int argc, char *argv[])
         if (!drag.empty())
             std::printf("  previews shown a second while the slider is dragged: %.1f\n",
                         median(drag));
+        std::printf("  1:1 view of a part the pane's size:  %.0f ms\n", median(part));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "pipeline/batch.h"
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
+#include "pipeline/previewregion.h"
 #include "pipeline/privatefolder.h"
 #include "platform/memory.h"
 #include "widgets/imagelistwidget.h"
@@ -46,6 +47,9 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
             &ConversionController::updatePreview);
     connect(&m_views.pane, &widgets::PreviewPane::sizeSettled, this,
             &ConversionController::refreshPreview);
+    connect(&m_views.pane, &widgets::PreviewPane::pointChosen, this,
+            &ConversionController::showActualSizeAt);
+    connect(&m_views.pane, &widgets::PreviewPane::panned, this, &ConversionController::pan);
     using pipeline::Batch;
     connect(m_batch.get(), &Batch::imageStarted, this, &ConversionController::imageStarted);
     connect(m_batch.get(), &Batch::imageFinished, this, &ConversionController::imageFinished);
@@ -127,8 +131,53 @@ void ConversionController::refreshPreview()
     // the picture would come out at another size.
     if (m_views.pane.isHidden() || (m_views.pane.image().isNull() && !m_preview->isRunning()))
         return;
-    if (!m_preview->hasCopyFor(m_views.list.currentPath(), paneArea()))
+    const QString image = m_views.list.currentPath();
+    if (m_actualSize ? actualSizeRegion(image) != m_asked.region
+                     : !m_preview->hasCopyFor(image, paneArea()))
         requestPreview(false);
+}
+
+void ConversionController::setActualSize(bool on)
+{
+    if (on == m_actualSize)
+        return;
+    m_actualSize = on;
+    Q_EMIT actualSizeChanged(on);
+    requestPreview(true);
+}
+
+QRect ConversionController::actualSizeRegion(const QString &image)
+{
+    const QSize picture = m_views.list.imageSize(m_views.list.currentRow());
+    if (m_centreOf != image) {
+        // A picture first seen at 1:1 is looked at in its middle.
+        m_centreOf = image;
+        m_centre = pipeline::regionCentre(QRect(QPoint(), picture));
+    }
+    return pipeline::regionAround(m_centre, paneArea(), picture);
+}
+
+void ConversionController::showActualSizeAt(QPointF fraction)
+{
+    const QString image = m_views.list.currentPath();
+    if (image.isEmpty() || image != m_views.pane.source())
+        return;
+    m_centreOf = image;
+    m_centre = pipeline::pointAt(fraction, m_views.list.imageSize(m_views.list.currentRow()));
+    if (m_actualSize)
+        requestPreview(true);
+    else
+        setActualSize(true);
+}
+
+void ConversionController::pan(QPoint by)
+{
+    // From the part the user dragged.
+    if (!m_actualSize || m_shown.region.isEmpty() || m_shown.image != m_views.list.currentPath())
+        return;
+    m_centreOf = m_shown.image;
+    m_centre = pipeline::regionCentre(m_shown.region) - by;
+    requestPreview(false);
 }
 
 QSize ConversionController::paneArea() const
@@ -152,9 +201,13 @@ void ConversionController::requestPreview(bool announce)
         m_shown = {};
     }
     m_views.pane.reveal();
-    const pipeline::PreviewRequest request{
-        image,     chosenEffect(m_views.panel), m_views.panel.scale(), paneArea(), m_toolFolder,
-        tempFolder};
+    const pipeline::PreviewRequest request{image,
+                                           chosenEffect(m_views.panel),
+                                           m_views.panel.scale(),
+                                           paneArea(),
+                                           m_toolFolder,
+                                           tempFolder,
+                                           m_actualSize ? actualSizeRegion(image) : QRect()};
     if (m_preview->isRunning() && request == m_asked)
         return; // a click that also made the row current: one preview
     // The batch's own texts hold the status bar while it runs.
@@ -167,12 +220,15 @@ void ConversionController::requestPreview(bool announce)
 }
 
 void ConversionController::previewReady(const QImage &picture,
-                                        const pipeline::PreviewRequest &request)
+                                        const pipeline::PreviewRequest &request,
+                                        const QImage &original)
 {
     Q_EMIT logChanged(m_preview->log().text());
     if (request.image != m_views.list.currentPath() || !m_previewEnabled)
         return; // of a row no longer current
-    m_views.pane.setImage(picture, request.image);
+    if (request.region.isEmpty() != m_asked.region.isEmpty())
+        return; // of the whole picture while a part is asked for, or the other way
+    m_views.pane.setImage(picture, request.image, original, !request.region.isEmpty());
     m_shown = request;
     if (request == m_asked && std::exchange(m_announced, false))
         Q_EMIT statusChanged(QString());

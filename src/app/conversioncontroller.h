@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include "batchrows.h"
@@ -61,11 +64,15 @@ public:
     // Whether a click, a new effect or scale previews the current row.
     void setPreviewEnabled(bool enabled);
     const pipeline::Preview &preview() const { return *m_preview; }
+    // The pane shows a part of the picture at full size, with the effect
+    // worked out on that part, instead of the whole picture fitted.
+    bool isActualSize() const { return m_actualSize; }
 
 public Q_SLOTS:
     // Previews the current row as it is now chosen, saying so in the
     // status bar.
     void updatePreview();
+    void setActualSize(bool on);
 
 Q_SIGNALS:
     void errorOccurred(const QString &text);
@@ -75,6 +82,7 @@ Q_SIGNALS:
     void progressChanged(int done, int total);
     // `summary` as pipeline::batchSummary() words it.
     void batchFinished(const QString &summary);
+    void actualSizeChanged(bool on);
 
 private:
     QString privateFolder();
@@ -86,7 +94,12 @@ private:
     void selectionMoved();
     void refreshPreview();
     QSize paneArea() const; // in device pixels
-    void previewReady(const QImage &picture, const pipeline::PreviewRequest &request);
+    // The part of `image` a 1:1 view shows now.
+    QRect actualSizeRegion(const QString &image);
+    void showActualSizeAt(QPointF fraction);
+    void pan(QPoint by);
+    void previewReady(const QImage &picture, const pipeline::PreviewRequest &request,
+                      const QImage &original);
     void previewFailed(const QString &reason, const pipeline::PreviewRequest &request);
     std::optional<pipeline::BatchImage> nextImage();
     void imageStarted(int index, const QString &input);
@@ -105,6 +118,9 @@ private:
     int m_started = 0;
     int m_done = 0;
     bool m_previewEnabled = false;
+    bool m_actualSize = false;
+    QString m_centreOf; // the picture the 1:1 view's centre is a point of
+    QPoint m_centre;
     bool m_announced = false;         // the status bar waits for the preview asked for
     pipeline::PreviewRequest m_asked; // the latest request
     pipeline::PreviewRequest m_shown; // what the pane's picture shows

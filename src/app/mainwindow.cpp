@@ -136,6 +136,15 @@ void MainWindow::connectControls()
     connect(conversions, &Conversions::batchStarted, this, &MainWindow::batchStarted);
     connect(conversions, &Conversions::progressChanged, ui.statusBar, &Status::showProgress);
     connect(conversions, &Conversions::batchFinished, this, &MainWindow::batchFinished);
+
+    // The pane's own buttons come and go with it.
+    using Pane = widgets::PreviewPane;
+    connect(ui.previewPane, &Pane::visibilityChanged, ui.compareButton, &QWidget::setVisible);
+    connect(ui.previewPane, &Pane::visibilityChanged, ui.actualSizeButton, &QWidget::setVisible);
+    connect(ui.compareButton, &QToolButton::toggled, ui.previewPane, &Pane::setComparing);
+    connect(ui.actualSizeButton, &QToolButton::toggled, conversions, &Conversions::setActualSize);
+    connect(conversions, &Conversions::actualSizeChanged, ui.actualSizeButton,
+            &QToolButton::setChecked);
 }
 
 void MainWindow::applySettings()

@@ -149,7 +149,8 @@ PreparedRun prepareRun(const ConversionJob &job)
         run.failure = input.error;
         return run;
     }
-    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result, job.simpleFactor);
+    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result, job.simpleFactor,
+                                  job.simpleFactorY);
     return run;
 }
 

@@ -27,6 +27,8 @@ struct ConversionJob
     QString tempFolder;        // private to this process; the tool writes its result here
     QStringList environment;   // "NAME=value" entries added to the tool's environment
     double simpleFactor = 1.0; // a preview's reduction: see makeToolCommand
+    // Down the picture, when not the same as across (0).
+    double simpleFactorY = 0.0;
     // Set apart the files of conversions running at once in one private
     // folder: part of their names. At most one running conversion has each.
     QString tag = {};

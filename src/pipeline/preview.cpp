@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "outputfiles.h"
+#include "previewregion.h"
 #include "toolworker.h"
 
 #include "imagelist/imagefiles.h"
@@ -37,6 +38,24 @@ bool isOpaque8Bit(QImage::Format format)
     }
 }
 
+// Writes what the tool is to read at every step of the slider into a new
+// file: a PPM, read at once, or a PNG (for transparency), written fast.
+void writeForTool(QImage image, const QString &folder, ReducedCopy &copy)
+{
+    copy.opaque = !image.hasAlphaChannel();
+    const QString file =
+        uniqueFileName(folder + QStringLiteral("/preview-source.") +
+                       (copy.opaque ? QStringLiteral("ppm") : QStringLiteral("png")));
+    QImageWriter writer(file, copy.opaque ? "ppm" : "png");
+    writer.setCompression(1);
+    if (!writer.write(image)) {
+        copy.error = writer.errorString();
+        return;
+    }
+    copy.file = file;
+    copy.picture = std::move(image);
+}
+
 } // namespace
 
 QSize previewSize(QSize original, QSize area)
@@ -64,8 +83,10 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
     copy.size = previewSize(copy.original, area);
     if (copy.size == copy.original) {
         // The picture is previewed at its own size; the header tells
-        // whether it is opaque.
+        // whether it is opaque. The tool reads the file itself; the decoded
+        // picture, small as it fits the pane, is only for a comparison.
         copy.opaque = isOpaque8Bit(reader.imageFormat());
+        copy.picture = reader.read();
         return copy;
     }
     // Only the JPEG reader decodes straight to a smaller size faithfully
@@ -87,20 +108,48 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
                 image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         image = image.scaled(copy.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    // Read by the tool at every step of the slider: a PPM is read at once,
-    // a PNG (for transparency) is written fast.
-    copy.opaque = !image.hasAlphaChannel();
-    const QString file =
-        uniqueFileName(folder + QStringLiteral("/preview-source.") +
-                       (copy.opaque ? QStringLiteral("ppm") : QStringLiteral("png")));
-    QImageWriter writer(file, copy.opaque ? "ppm" : "png");
-    writer.setCompression(1);
-    if (!writer.write(image)) {
-        copy.error = writer.errorString();
+    copy.factor = double(copy.original.width()) / image.width();
+    writeForTool(std::move(image), folder, copy);
+    return copy;
+}
+
+ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect, int scale,
+                      const QString &folder)
+{
+    ReducedCopy copy;
+    copy.source = source;
+    copy.region = region;
+    copy.effect = effect;
+    copy.scale = scale;
+    QImageReader reader(source);
+    reader.setAutoTransform(true);
+    if (QString refusal = imagelist::checkDecodeBudget(reader); !refusal.isEmpty()) {
+        copy.error = refusal;
         return copy;
     }
-    copy.file = file;
-    copy.factor = double(copy.original.width()) / image.width();
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const QSize stored = reader.size();
+    copy.original =
+        turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    const RegionCut cut = cutForRegion(effect, scale, region, copy.original);
+    if (cut.cut.isEmpty() || !copy.original.isValid()) {
+        copy.error = reader.errorString();
+        return copy;
+    }
+    copy.cut = cut.cut;
+    copy.size = cut.cut.size();
+    copy.factor = cut.factorX;
+    copy.factorY = cut.factorY;
+    // The JPEG reader decodes no further down than the cut and keeps only its
+    // columns; others decode the whole picture once and cut it.
+    reader.setClipRect(storedRect(cut.cut, stored, turn));
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != copy.size) {
+        copy.error =
+            image.isNull() ? reader.errorString() : QStringLiteral("The picture has changed.");
+        return copy;
+    }
+    writeForTool(std::move(image), folder, copy);
     return copy;
 }
 
@@ -121,9 +170,10 @@ Preview::~Preview()
 {
     m_copying.waitForFinished();
     if (m_copying.isStarted() && m_copying.future().resultCount() > 0 &&
-        m_copying.result().file != m_copy.file)
+        m_copying.result().file != m_copy.file && m_copying.result().file != m_cut.file)
         QFile::remove(m_copying.result().file);
     dropCopy();
+    dropCut();
 }
 
 void Preview::useWorkerOf(const QString &toolFolder)
@@ -182,6 +232,21 @@ void Preview::dropCopy()
     m_copy = {};
 }
 
+void Preview::dropCut()
+{
+    if (!m_cut.file.isEmpty())
+        QFile::remove(m_cut.file);
+    m_cut = {};
+}
+
+bool Preview::hasCutFor(const PreviewRequest &request) const
+{
+    // Quadtree's cut is the region whatever the scale.
+    return !m_cut.source.isEmpty() && m_cut.source == request.image && m_cut.error.isEmpty() &&
+           m_cut.region == request.region && m_cut.effect == request.effect &&
+           (request.effect != Effect::Simple || m_cut.scale == request.scale);
+}
+
 void Preview::advance()
 {
     if (!m_hasPending) {
@@ -189,7 +254,15 @@ void Preview::advance()
         return;
     }
     m_busy = true;
-    if (!hasCopyFor(m_pending.image, m_pending.area)) {
+    const bool region = !m_pending.region.isEmpty();
+    if (region && !hasCutFor(m_pending)) {
+        dropCut();
+        m_copying.setFuture(QtConcurrent::run(cutRegion, m_pending.image, m_pending.region,
+                                              m_pending.effect, m_pending.scale,
+                                              m_pending.tempFolder));
+        return;
+    }
+    if (!region && !hasCopyFor(m_pending.image, m_pending.area)) {
         dropCopy();
         m_copying.setFuture(QtConcurrent::run(makeReducedCopy, m_pending.image, m_pending.area,
                                               m_pending.tempFolder));
@@ -198,12 +271,13 @@ void Preview::advance()
     m_hasPending = false;
     m_running = m_pending;
     useWorkerOf(m_running.toolFolder);
+    const ReducedCopy &copy = region ? m_cut : m_copy;
     ConversionJob job;
-    job.input = m_copy.file.isEmpty() ? m_copy.source : m_copy.file;
+    job.input = copy.file.isEmpty() ? copy.source : copy.file;
     // G'MIC spends most of a Simple step writing a PNG; a PPM holds the same
     // pixels and is written in a fraction of the time. Quadtree's result
     // has transparency, and a transparent picture keeps it.
-    const bool plain = m_running.effect == Effect::Simple && m_copy.opaque;
+    const bool plain = m_running.effect == Effect::Simple && copy.opaque;
     m_output = uniqueFileName(m_running.tempFolder + QStringLiteral("/preview.") +
                               (plain ? QStringLiteral("ppm") : QStringLiteral("png")));
     job.output = m_output;
@@ -211,8 +285,10 @@ void Preview::advance()
     job.scale = m_running.scale;
     // The tool's blocks are 100 / scale pixels whatever the picture's size:
     // on the reduced copy the scale grows by the reduction, so the blocks
-    // fall where they will in the full-size result.
-    job.simpleFactor = m_copy.factor;
+    // fall where they will in the full-size result; a cut's scale makes its
+    // blocks the whole picture's.
+    job.simpleFactor = copy.factor;
+    job.simpleFactorY = copy.factorY;
     job.toolFolder = m_running.toolFolder;
     job.tempFolder = m_running.tempFolder;
     m_runClock.start();
@@ -221,11 +297,12 @@ void Preview::advance()
 
 void Preview::copyReady()
 {
-    m_copy = m_copying.result();
-    if (!m_copy.error.isEmpty() && m_hasPending && m_pending.image == m_copy.source) {
+    ReducedCopy &copy = m_copying.result().region.isEmpty() ? m_copy : m_cut;
+    copy = m_copying.result();
+    if (!copy.error.isEmpty() && m_hasPending && m_pending.image == copy.source) {
         m_hasPending = false;
         m_busy = false;
-        Q_EMIT failed(m_copy.error, m_pending);
+        Q_EMIT failed(copy.error, m_pending);
         return;
     }
     advance();
@@ -244,14 +321,21 @@ void Preview::conversionFinished(const ConversionResult &result)
         m_lastRunTime = m_runClock.elapsed();
     if (result.stored) {
         QImageReader reader(m_output, QFileInfo(m_output).suffix().toLatin1());
-        const QImage picture = reader.read();
+        QImage picture = reader.read();
         QFile::remove(m_output);
+        QImage original = m_copy.picture;
+        if (!m_running.region.isEmpty()) {
+            // The blocks around the region were only there to place them.
+            const QRect within = m_running.region.translated(-m_cut.cut.topLeft());
+            picture = picture.copy(within);
+            original = m_cut.picture.copy(within);
+        }
         // A picture of one that is no longer asked for is not shown.
         if (!m_hasPending || m_pending.image == m_running.image) {
             if (picture.isNull())
                 Q_EMIT failed(reader.errorString(), m_running);
             else
-                Q_EMIT ready(picture, m_running);
+                Q_EMIT ready(picture, m_running, original);
         }
     } else if (!result.stopped && !m_hasPending) {
         Q_EMIT failed(result.failure, m_running);

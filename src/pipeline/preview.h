@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimer>
@@ -25,12 +26,17 @@ struct PreviewRequest
     QSize area;         // the pane's size in device pixels
     QString toolFolder; // holds the tool and its warm worker
     QString tempFolder; // private to this process; the preview's files live here
+    // For a 1:1 view: the part of the picture, in its own pixels upright, to
+    // show at full size (see cutForRegion()). Empty: the whole picture,
+    // reduced to fit `area`.
+    QRect region = {};
 
     friend bool operator==(const PreviewRequest &, const PreviewRequest &) = default;
 };
 
 // A copy of a picture reduced to fit an area, and by how much it was
-// reduced (1 when the picture fits as it is).
+// reduced (1 when the picture fits as it is); or a cut of it at full size
+// for a region (see cutRegion()).
 struct ReducedCopy
 {
     QString source;
@@ -38,9 +44,18 @@ struct ReducedCopy
     QSize original; // the picture's size as shown, upright
     QSize size;     // the copy's size; the original's when there is no copy
     double factor = 1.0;
+    double factorY = 0.0; // Simple's factor down a cut, when not `factor`
     // Of 8 bits a channel without transparency: the effect's result then
     // needs no PNG (see Preview).
     bool opaque = false;
+    // What the effect runs on, as it was decoded: what a comparison shows.
+    QImage picture;
+    // A cut's region, the rectangle cut around it, and what the cut was made
+    // for; all empty for a reduced copy.
+    QRect region;
+    QRect cut;
+    Effect effect = Effect::Simple;
+    int scale = 0;
     QString error;
 };
 
@@ -54,6 +69,12 @@ QSize previewSize(QSize original, QSize area);
 // fits is not copied.
 ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &folder);
 
+// Decodes the part of the picture at `source` that the effect needs to show
+// `region` at full size (cutForRegion()), and no more where the format
+// allows, and writes it to a new file in `folder` as makeReducedCopy() does.
+ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect, int scale,
+                      const QString &folder);
+
 // Computes previews beside the event loop. Requests that come while one is
 // computed replace each other, none waits in a queue: the latest follows.
 // A run of the same picture finishes and is shown, so a moving slider
@@ -61,7 +82,10 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
 // another picture ends at once. The reduced copy of a picture is made once
 // and kept until another picture, or a pane of another size, is asked for.
 // The effect runs in G'MIC kept warm in a worker process, or in the
-// command-line tool when there is no worker.
+// command-line tool when there is no worker. A request for a region of the
+// picture (a 1:1 view) runs on a cut of it at full size instead, which is
+// kept as long as the region, the effect and the scale stay; the reduced
+// copy stays meanwhile for the whole picture's next preview.
 class Preview : public QObject
 {
     Q_OBJECT
@@ -85,8 +109,10 @@ public:
     ToolWorker *worker() const { return m_worker.get(); }
 
 Q_SIGNALS:
-    // `request` is what the picture shows.
-    void ready(const QImage &picture, const pipeline::PreviewRequest &request);
+    // `request` is what the picture shows; `original` is what the effect ran
+    // on, pixel for pixel in the picture's place.
+    void ready(const QImage &picture, const pipeline::PreviewRequest &request,
+               const QImage &original);
     void failed(const QString &reason, const pipeline::PreviewRequest &request);
 
 private:
@@ -95,6 +121,8 @@ private:
     void copyReady();
     void conversionFinished(const ConversionResult &result);
     void dropCopy();
+    void dropCut();
+    bool hasCutFor(const PreviewRequest &request) const;
     qint64 patience() const; // ms
 
     // Declared before the conversion that runs in it, so it outlives it.
@@ -103,6 +131,7 @@ private:
     Conversion m_conversion;
     QFutureWatcher<ReducedCopy> m_copying;
     ReducedCopy m_copy;
+    ReducedCopy m_cut; // for the region asked for last
     PreviewRequest m_pending;
     PreviewRequest m_running;
     QElapsedTimer m_runClock;

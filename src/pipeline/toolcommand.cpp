@@ -8,7 +8,7 @@ int quadtreeM(int scale)
 }
 
 ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
-                            double simpleFactor)
+                            double simpleFactor, double simpleFactorY)
 {
     QString command;
     QString argument;
@@ -16,6 +16,8 @@ ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, cons
         command = QStringLiteral("pixelize");
         argument = simpleFactor == 1.0 ? QString::number(scale)
                                        : QString::number(scale * simpleFactor, 'g', 6);
+        if (simpleFactorY != 0.0 && simpleFactorY != simpleFactor)
+            argument += QLatin1Char(',') + QString::number(scale * simpleFactorY, 'g', 6);
     } else {
         command = QStringLiteral("fx_quadtree");
         argument = QStringLiteral("0,%1,0.5,0,3,1.5,1,1,\"0\",nan,nan").arg(quadtreeM(scale));

@@ -24,9 +24,11 @@ struct ToolCommand
 
 // "<input> pixelize N -o <output>" or "<input> fx_quadtree 0,M,... -o <output>".
 // For a picture reduced by a factor, Simple's scale is multiplied by it
-// (and may then have a fraction) so the blocks keep their place.
+// (and may then have a fraction) so the blocks keep their place. A factor
+// down the picture other than the one across (0: the same) is given
+// after it: "pixelize X,Y".
 ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
-                            double simpleFactor = 1.0);
+                            double simpleFactor = 1.0, double simpleFactorY = 0.0);
 
 // True when G'MIC reads the path as it stands. Its command language
 // substitutes "$name", "{expr}" and "@{...}", splits at commas and pairs

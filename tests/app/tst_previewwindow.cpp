@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 #include "pipeline/preview.h"
+#include "pipeline/previewregion.h"
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
@@ -63,6 +64,27 @@ class TestPreviewWindow : public QObject, private MainWindowFixture
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), ToolWait);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         *picture = ready.first().first().value<QImage>();
+    }
+
+    QToolButton *paneButton(const char *name) { return control<QToolButton>(m_form.get(), name); }
+    QImage drawn() { return pane().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The pane draws `picture` where it fits the effect's picture, enlarged
+    // as the pane enlarges it (the screen's pixels are the test's: one to
+    // one).
+    bool showsFitted(const QImage &picture)
+    {
+        const QRect target = widgets::fittedRect(pane().image().size(), pane().rect());
+        return drawn().copy(target) ==
+               picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                   .convertToFormat(QImage::Format_RGB32);
+    }
+    // The pane draws `picture` pixel for pixel, in its middle.
+    bool showsActualSize(const QImage &picture)
+    {
+        const QPoint at((pane().width() - picture.width()) / 2,
+                        (pane().height() - picture.height()) / 2);
+        return drawn().copy(QRect(at, picture.size())) ==
+               picture.convertToFormat(QImage::Format_RGB32);
     }
 
 private Q_SLOTS:
@@ -277,6 +299,114 @@ private Q_SLOTS:
         QCOMPARE(ui().scaleSlider->value(), scale);
         QVERIFY(readFile(m_form->settingsFolder() + QStringLiteral("settings.ini"))
                     .contains("Scale=" + QByteArray::number(scale) + "\r\n"));
+    }
+
+    void holdingOrComparingShowsTheOriginal_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as it is") << QSize(64, 48);
+        QTest::newRow("reduced to the pane") << QSize(1400, 1000);
+    }
+
+    // The original the effect ran on takes the effect's place, pixel for
+    // pixel, while the mouse button is held on the pane or while "Compare"
+    // is on.
+    void holdingOrComparingShowsTheOriginal()
+    {
+        QFETCH(QSize, size);
+        const QString file = picture(QStringLiteral("a.png"), size);
+        add({file});
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(file));
+        // The reduced copy is what the effect ran on (made anew when the pane
+        // settles at another size).
+        const auto original = [&] {
+            return QImage(file)
+                .scaled(pane().image().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage effect = pane().image();
+        QCOMPARE(pane().original().convertToFormat(QImage::Format_RGB32), original());
+        QVERIFY(effect.convertToFormat(QImage::Format_RGB32) != original());
+        QVERIFY(showsFitted(effect));
+
+        const QPoint middle = pane().rect().center();
+        QTest::mousePress(&pane(), Qt::LeftButton, {}, middle);
+        QVERIFY(showsFitted(original()));
+        QTest::mouseRelease(&pane(), Qt::LeftButton, {}, middle);
+        QVERIFY(showsFitted(effect));
+
+        QToolButton *compare = paneButton("compareButton");
+        QVERIFY(compare->isVisible());
+        compare->click();
+        QVERIFY(showsFitted(original()));
+        // A new scale is made meanwhile; the original stays in view.
+        ui().scaleSpin->setValue(12);
+        QTRY_VERIFY_WITH_TIMEOUT(pane().image() != effect && status().isEmpty(), ToolWait);
+        QCOMPARE(pane().original().convertToFormat(QImage::Format_RGB32), original());
+        QVERIFY(showsFitted(original()));
+        compare->click();
+        QVERIFY(showsFitted(pane().image()));
+        QVERIFY(!showsFitted(original()));
+
+        // The pane's buttons go with it.
+        ui().actionShowPreview->trigger();
+        QVERIFY(!compare->isVisible());
+        QVERIFY(!paneButton("actualSizeButton")->isVisible());
+    }
+
+    // A part of the picture at full size: one pixel of it to one of the
+    // screen, the effect worked out on it, the original under the mouse
+    // button; a drag moves it, a double click on the whole picture chooses
+    // it.
+    void theOneToOneViewShowsPicturePixelsUnscaled()
+    {
+        const QSize size(900, 700);
+        const QString file = picture(QStringLiteral("big.png"), size);
+        const QImage whole = QImage(file).convertToFormat(QImage::Format_RGB32);
+        add({file});
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(file));
+        QToolButton *actual = paneButton("actualSizeButton");
+        QVERIFY(actual->isVisible());
+        actual->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pane().isActualSize(), ToolWait);
+        const QSize view = pane().size();
+        QRect region = pipeline::regionAround({450, 350}, view, size);
+        QCOMPARE(region.size(), view.boundedTo(size));
+        QCOMPARE(pane().image().size(), region.size());
+        QCOMPARE(pane().original().convertToFormat(QImage::Format_RGB32), whole.copy(region));
+        QVERIFY(showsActualSize(pane().image()));
+        QVERIFY(pane().image().convertToFormat(QImage::Format_RGB32) != whole.copy(region));
+
+        const QPoint middle = pane().rect().center();
+        QTest::mousePress(&pane(), Qt::LeftButton, {}, middle);
+        QVERIFY(showsActualSize(whole.copy(region)));
+        QTest::mouseRelease(&pane(), Qt::LeftButton, {}, middle);
+        QVERIFY(showsActualSize(pane().image()));
+
+        // Dragged up and left: the part further down and right comes.
+        const QPoint to = middle - QPoint(40, 20);
+        QTest::mousePress(&pane(), Qt::LeftButton, {}, middle);
+        QTest::mouseMove(&pane(), middle - QPoint(20, 10));
+        QTest::mouseMove(&pane(), to);
+        QTest::mouseRelease(&pane(), Qt::LeftButton, {}, to);
+        region =
+            pipeline::regionAround(pipeline::regionCentre(region) + QPoint(40, 20), view, size);
+        QTRY_COMPARE_WITH_TIMEOUT(pane().original().convertToFormat(QImage::Format_RGB32),
+                                  whole.copy(region), ToolWait);
+        QVERIFY(showsActualSize(pane().image()));
+
+        // The whole picture again; a double click on its top left corner
+        // shows that corner at 1:1.
+        actual->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!pane().isActualSize() && !pane().image().isNull(), ToolWait);
+        const QRect fitted = widgets::fittedRect(pane().image().size(), pane().rect());
+        QTest::mouseDClick(&pane(), Qt::LeftButton, {}, fitted.topLeft());
+        QVERIFY(actual->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(pane().isActualSize(), ToolWait);
+        QCOMPARE(pane().original().convertToFormat(QImage::Format_RGB32),
+                 whole.copy(QRect(QPoint(), region.size())));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace pipeline;
@@ -34,6 +35,39 @@ double psnr(const QImage &a, const QImage &b)
     }
     const double mean = squares / (3.0 * x.width() * x.height());
     return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// The largest difference of two pictures of one size in any of R, G and B.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            largest = std::max({largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// Cells of 7 pixels, each of a colour of its own: a block of the effect
+// placed a pixel off takes in other colours.
+QImage cells(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 cell = quint32(x / 7) * 7919u + quint32(y / 7) * 104729u;
+            const quint32 mixed = cell * 2654435761u;
+            picture.setPixel(x, y,
+                             qRgb(int(mixed >> 24), int(mixed >> 16) & 255, int(mixed >> 8) & 255));
+        }
+    }
+    return picture;
 }
 
 } // namespace
@@ -235,6 +269,101 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.first().at(1).value<PreviewRequest>().effect, Effect::Simple);
+    }
+
+    void regionsOfSimpleAreTheWholeResultsBlocks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QRect>("region");
+        QTest::addColumn<bool>("exact"); // the blocks are a whole number of pixels
+        const QSize cells(400, 300);
+        QTest::newRow("blocks of 20") << "cells" << cells << 5 << QRect(55, 47, 160, 120) << true;
+        QTest::newRow("blocks of 20, in the corner")
+            << "cells" << cells << 5 << QRect(240, 180, 160, 120) << true;
+        QTest::newRow("blocks of 4") << "cells" << cells << 25 << QRect(13, 9, 101, 77) << true;
+        QTest::newRow("smaller than the pane")
+            << "small" << QSize(120, 90) << 10 << QRect(0, 0, 120, 90) << true;
+        QTest::newRow("blocks of 33 1/3")
+            << "cells" << cells << 3 << QRect(50, 60, 200, 150) << false;
+        QTest::newRow("blocks of 14.4")
+            << "odd" << QSize(390, 290) << 7 << QRect(101, 33, 150, 100) << false;
+        QTest::newRow("12-megapixel JPEG")
+            << "photo" << QSize() << 5 << QRect(1000, 1000, 600, 450) << true;
+    }
+
+    // A 1:1 view of a part of the picture under Simple shows the same blocks
+    // as the whole picture's stored result there; its original is the
+    // picture's part itself.
+    void regionsOfSimpleAreTheWholeResultsBlocks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(int, scale);
+        QFETCH(QRect, region);
+        QFETCH(bool, exact);
+        QString file = m_photo;
+        if (size.isValid()) {
+            file = m_dir.filePath(name + QStringLiteral(".png"));
+            QVERIFY(cells(size).save(file));
+        }
+        const QString stored = m_dir.filePath(QStringLiteral("stored.png"));
+        QFile::remove(stored);
+        CommandLog log;
+        QVERIFY2(convertImage({file, stored, Effect::Simple, scale, m_toolFolder, m_tempFolder, {}},
+                              log),
+                 qPrintable(log.text()));
+
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        QSignalSpy failed(&preview, &Preview::failed);
+        preview.request(
+            {file, Effect::Simple, scale, region.size(), m_toolFolder, m_tempFolder, region});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        const QImage shown = ready.first().at(0).value<QImage>();
+        const QImage original = ready.first().at(2).value<QImage>();
+        QCOMPARE(ready.first().at(1).value<PreviewRequest>().region, region);
+        QCOMPARE(shown.size(), region.size());
+        QCOMPARE(original.size(), region.size());
+        const QImage picture(file);
+        QCOMPARE(largestDifference(original, picture.copy(region)), 0);
+
+        const QImage expected = QImage(stored).copy(region);
+        const int largest = largestDifference(shown, expected);
+        const double measured = psnr(shown, expected);
+        qInfo("largest difference %d, PSNR %.1f dB", largest, measured);
+        if (exact)
+            QVERIFY2(largest <= 1, qPrintable(QString::number(largest)));
+        else
+            QVERIFY2(measured >= 30, qPrintable(QString::number(measured)));
+    }
+
+    // Quadtree divides what it is given: a 1:1 view shows the effect on
+    // that part alone.
+    void aRegionOfQuadtreeIsTheEffectOnThatPart()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("quadtree.png"));
+        const QImage picture = cells({400, 300});
+        QVERIFY(picture.save(file));
+        const QRect region(130, 70, 120, 90);
+        const QString part = m_dir.filePath(QStringLiteral("part.png"));
+        QVERIFY(picture.copy(region).save(part));
+        const QString stored = m_dir.filePath(QStringLiteral("part-stored.png"));
+        QFile::remove(stored);
+        CommandLog log;
+        QVERIFY2(
+            convertImage({part, stored, Effect::Quadtree, 5, m_toolFolder, m_tempFolder, {}}, log),
+            qPrintable(log.text()));
+
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        preview.request(
+            {file, Effect::Quadtree, 5, region.size(), m_toolFolder, m_tempFolder, region});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !preview.isRunning(), 120000);
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(largestDifference(ready.first().at(0).value<QImage>(), QImage(stored)), 0);
     }
 
     // A pane that grows gets a copy made for its new size; one that does not
