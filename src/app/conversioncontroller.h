@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "batchrows.h"
+#include "pipeline/batchreport.h"
 #include "pipeline/preview.h"
 
 #include <memory>
@@ -61,6 +62,8 @@ public:
     // Whether a click, a new effect or scale previews the current row.
     void setPreviewEnabled(bool enabled);
     const pipeline::Preview &preview() const { return *m_preview; }
+    // The rows the running or last batch took, and which image each became.
+    const BatchRows &batchRows() const { return m_batchRows; }
 
 public Q_SLOTS:
     // Previews the current row as it is now chosen, saying so in the
@@ -75,6 +78,8 @@ Q_SIGNALS:
     void progressChanged(int done, int total);
     // `summary` as pipeline::batchSummary() words it.
     void batchFinished(const QString &summary);
+    // Follows batchFinished() with what the batch did in detail.
+    void batchReported(const pipeline::BatchReport &report);
 
 private:
     QString privateFolder();
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<pipeline::Batch> m_batch;
     std::unique_ptr<pipeline::Preview> m_preview;
     BatchRows m_batchRows; // the rows the running or last batch took
+    pipeline::BatchReport m_report;
     int m_started = 0;
     int m_done = 0;
     bool m_previewEnabled = false;
