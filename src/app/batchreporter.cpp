@@ -34,9 +34,9 @@ BatchReporter::BatchReporter(const Parts &parts, QObject *parent) : QObject(pare
     // A row moved in the list leaves it and comes back.
     const QAbstractItemModel *rows = parts.list.model();
     connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { rowsLeaving(first, last); });
+            [this](const QModelIndex &, int first, int last) { rowsMoving(first, last, false); });
     connect(rows, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { rowsArrived(first, last); });
+            [this](const QModelIndex &, int first, int last) { rowsMoving(first, last, true); });
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &BatchReporter::rowsRemoved);
     connect(rows, &QAbstractItemModel::modelReset, this, &BatchReporter::rowsRemoved);
     if (parts.notifier) {
@@ -94,24 +94,14 @@ void BatchReporter::findRow(int image)
     list.scrollToItem(item);
 }
 
-void BatchReporter::rowsLeaving(int first, int last)
+void BatchReporter::rowsMoving(int first, int last, bool arrived)
 {
     // While a batch runs the marks are its own, not those of the view's.
     if (m_parts.conversions.isConverting())
         return;
     for (int row = first; row <= last; ++row) {
         if (const int image = m_parts.conversions.batchRows().imageAt(row); image >= 0)
-            m_parts.results.setFindable(image, false);
-    }
-}
-
-void BatchReporter::rowsArrived(int first, int last)
-{
-    if (m_parts.conversions.isConverting())
-        return;
-    for (int row = first; row <= last; ++row) {
-        if (const int image = m_parts.conversions.batchRows().imageAt(row); image >= 0)
-            m_parts.results.setFindable(image, true);
+            m_parts.results.setFindable(image, arrived);
     }
 }
 

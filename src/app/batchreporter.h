@@ -53,8 +53,9 @@ private:
     void progressChanged(int done, int total);
     void batchReported(const pipeline::BatchReport &report);
     void findRow(int image);
-    void rowsLeaving(int first, int last);
-    void rowsArrived(int first, int last);
+    // Rows that leave the list or come (back) into it; their failures can
+    // be found only while they are in it.
+    void rowsMoving(int first, int last, bool arrived);
     void rowsRemoved();
     void showWhichAreFindable();
     void openDestination();

@@ -5,11 +5,14 @@
 #include <QFileInfo>
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace widgets {
 
 namespace {
 
 constexpr int ImageRole = Qt::UserRole;
+constexpr int MostRowsShown = 5;
 
 } // namespace
 
@@ -46,6 +49,12 @@ void BatchResults::showResults(const QString &outcome, const QString &counts,
         item->setToolTip(1, failure.reason);
     }
     list.setVisible(!failures.isEmpty());
+    if (!failures.isEmpty()) {
+        // As tall as its rows, up to a few; the image list keeps the rest.
+        const int rows = std::min(int(failures.size()), MostRowsShown);
+        list.setFixedHeight(list.header()->sizeHint().height() + rows * list.sizeHintForRow(0) +
+                            2 * list.frameWidth());
+    }
     show();
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -79,6 +80,13 @@ class TestBatchResults : public QObject, private MainWindowFixture
         ui().destinationEdit->setText(out);
         convert();
         return out;
+    }
+    // The user turns to another window.
+    void lookElsewhere(QWidget &elsewhere)
+    {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!m_form->isActiveWindow());
     }
     // Opens a window over a notifier on the test's bus.
     void openOnTheBus(const QString &address)
@@ -191,11 +199,15 @@ private Q_SLOTS:
 
         convert();
         QVERIFY(results()->isVisible());
-        // While a batch runs there is no view of the one before.
-        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        // While a batch runs there is no view of the one before; one
+        // stopped before its first image says so.
+        ui().convertButton->click();
         QVERIFY(results()->isHidden());
+        ui().convertButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
         QVERIFY(results()->isVisible());
+        QCOMPARE(resultsText(), QStringLiteral("Stopped 0 converted"));
+        QCOMPARE(status(), QStringLiteral("Stopped"));
     }
 
     void opensTheDestination_data()
@@ -237,13 +249,11 @@ private Q_SLOTS:
         LauncherListener launcher(m_bus->address());
         openOnTheBus(m_bus->address());
         QWidget elsewhere;
-        if (!active) {
-            elsewhere.show();
-            elsewhere.activateWindow();
-            QTRY_VERIFY(!m_form->isActiveWindow());
-        } else {
+        if (active) {
             m_form->activateWindow();
             QTRY_VERIFY(m_form->isActiveWindow());
+        } else {
+            lookElsewhere(elsewhere);
         }
 
         const QString out = convertWithTwoFailures();
@@ -289,10 +299,15 @@ private Q_SLOTS:
         // The notification's button opens the destination; another
         // notification's does not.
         m_shell.calls.clear();
+        QSignalSpy chosen(m_desktop.get(), &platform::DesktopNotifier::actionInvoked);
         desktop.invokeAction(shown.id + 1, QStringLiteral("open-folder"));
         desktop.invokeAction(shown.id, QStringLiteral("default"));
         desktop.invokeAction(shown.id, QStringLiteral("open-folder"));
-        QTRY_COMPARE(m_shell.calls, QStringList{QStringLiteral("openFile ") + out});
+        // One sender's signals arrive in order: the second of ours comes last.
+        QTRY_COMPARE(chosen.size(), 2);
+        QCOMPARE(chosen[0][0].toString(), QStringLiteral("default"));
+        QCOMPARE(chosen[1][0].toString(), QStringLiteral("open-folder"));
+        QCOMPARE(m_shell.calls, QStringList{QStringLiteral("openFile ") + out});
 
         // The next batch's notification takes the place of this one.
         convert();
@@ -313,9 +328,7 @@ private Q_SLOTS:
         openOnTheBus(bus ? m_bus->address()
                          : QStringLiteral("unix:path=") + path(QStringLiteral("no-bus")));
         QWidget elsewhere;
-        elsewhere.show();
-        elsewhere.activateWindow();
-        QTRY_VERIFY(!m_form->isActiveWindow());
+        lookElsewhere(elsewhere);
 
         convertWithTwoFailures();
         QCOMPARE(status(), QStringLiteral("Completed"));
