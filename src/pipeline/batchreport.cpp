@@ -33,7 +33,7 @@ void BatchReport::imageFinished(int image, const ConversionResult &result)
         return;
     const BatchFailure failure{image, m_inputs.value(image), result.failure};
     const auto after =
-        std::upper_bound(m_failures.begin(), m_failures.end(), image,
+        std::upper_bound(m_failures.cbegin(), m_failures.cend(), image,
                          [](int taken, const BatchFailure &other) { return taken < other.image; });
     m_failures.insert(after, failure);
 }
