@@ -7,6 +7,7 @@
 #include <optional>
 
 namespace platform {
+class DesktopNotifier;
 class Dialogs;
 class Shell;
 } // namespace platform
@@ -34,6 +35,9 @@ struct AppEnvironment
     web::SiteClient *site = nullptr; // posts to the site; outlives the window
     bool checkForUpdates = false;    // the update check about a second after opening
     QString updateStoreFolder{};     // the update store's; empty: the user's configuration
+    // Tells the desktop of batches while the window is not active; none:
+    // the desktop hears nothing. Outlives the window.
+    platform::DesktopNotifier *notifier = nullptr;
 };
 
 } // namespace app

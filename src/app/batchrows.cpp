@@ -55,4 +55,9 @@ int BatchRows::rowOf(int image) const
     return -1;
 }
 
+int BatchRows::imageAt(int row) const
+{
+    return isTaken(row) ? m_list.index(row, 0).data(ImageRole).toInt() : -1;
+}
+
 } // namespace app

@@ -23,6 +23,8 @@ public:
     // The row that became the batch's image `image` (counted from 0 in the
     // order taken); -1 when that row is gone.
     int rowOf(int image) const;
+    // The image row `row` became; -1 when the batch did not take it.
+    int imageAt(int row) const;
 
 private:
     bool isTaken(int row) const;

@@ -271,6 +271,7 @@ void ConversionController::startBatch(int parallel)
     // does not clear them when it comes.
     m_announced = false;
     m_batchRows.begin();
+    m_report.begin(pipeline::resolveDestination(destination));
     m_started = 0;
     m_done = 0;
     Q_EMIT batchStarted();
@@ -305,9 +306,10 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
     };
 }
 
-void ConversionController::imageStarted(int /*index*/, const QString &input)
+void ConversionController::imageStarted(int index, const QString &input)
 {
     ++m_started;
+    m_report.imageStarted(index, input);
     Q_EMIT statusChanged(QStringLiteral("Processing ") + input + QStringLiteral("..."));
     reportProgress();
 }
@@ -317,6 +319,7 @@ void ConversionController::imageFinished(int index, const pipeline::ConversionRe
     ++m_done;
     reportProgress();
     Q_EMIT logChanged(m_batch->log().text());
+    m_report.imageFinished(index, result);
     if (result.stored || result.stopped)
         return;
     // The batch counts its images in the order it took their rows.
@@ -337,6 +340,8 @@ void ConversionController::finished(int stored, int failed, bool stopped)
     Q_EMIT statusChanged(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
     Q_EMIT batchFinished(
         pipeline::batchSummary(stored, failed, stopped, m_batch->storedFromDamaged()));
+    m_report.end(stored, failed, stopped, m_batch->storedFromDamaged());
+    Q_EMIT batchReported(m_report);
     // A scale raised from 0 by the batch, or settings changed while a
     // preview could not follow: the pane shows what is chosen now.
     if (m_previewEnabled && !m_views.pane.isHidden()) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "batchrows.h"
+#include "pipeline/batchreport.h"
 #include "pipeline/preview.h"
 
 #include <memory>
@@ -67,6 +68,8 @@ public:
     // The pane shows a part of the picture at full size, with the effect
     // worked out on that part, instead of the whole picture fitted.
     bool isActualSize() const { return m_actualSize; }
+    // The rows the running or last batch took, and which image each became.
+    const BatchRows &batchRows() const { return m_batchRows; }
 
 public Q_SLOTS:
     // Previews the current row as it is now chosen, saying so in the
@@ -83,6 +86,8 @@ Q_SIGNALS:
     // `summary` as pipeline::batchSummary() words it.
     void batchFinished(const QString &summary);
     void actualSizeChanged(bool on);
+    // Follows batchFinished() with what the batch did in detail.
+    void batchReported(const pipeline::BatchReport &report);
 
 private:
     QString privateFolder();
@@ -115,6 +120,7 @@ private:
     std::unique_ptr<pipeline::Batch> m_batch;
     std::unique_ptr<pipeline::Preview> m_preview;
     BatchRows m_batchRows; // the rows the running or last batch took
+    pipeline::BatchReport m_report;
     int m_started = 0;
     int m_done = 0;
     bool m_previewEnabled = false;

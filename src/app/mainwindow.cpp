@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "batchreporter.h"
 #include "conversioncontroller.h"
 #include "folderchooser.h"
 #include "helpmenu.h"
@@ -45,6 +46,9 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     m_conversions = std::make_unique<ConversionController>(
         ConversionController::Views{*m_ui->imageList, *m_ui->settingsPanel, *m_ui->previewPane},
         QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic")));
+    m_batchReporter = std::make_unique<BatchReporter>(
+        BatchReporter::Parts{*this, *m_conversions, *m_ui->imageList, *m_ui->batchResults,
+                             m_environment.shell, m_environment.notifier});
     // About a second after the window opens, the update check asks the
     // maker's site.
     m_help = new HelpMenu(this, m_environment, m_identity, m_ui->actionUpdateNotifications);
@@ -145,6 +149,7 @@ void MainWindow::connectControls()
     connect(ui.actualSizeButton, &QToolButton::toggled, conversions, &Conversions::setActualSize);
     connect(conversions, &Conversions::actualSizeChanged, ui.actualSizeButton,
             &QToolButton::setChecked);
+    connect(m_batchReporter.get(), &BatchReporter::errorOccurred, this, &MainWindow::showError);
 }
 
 void MainWindow::applySettings()

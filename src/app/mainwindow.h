@@ -16,6 +16,7 @@ class MainWindow;
 
 namespace app {
 
+class BatchReporter;
 class ConversionController;
 class FolderChooser;
 class HelpMenu;
@@ -82,6 +83,7 @@ private:
     // Both end their work before the widgets they use go.
     std::unique_ptr<ImageListController> m_images;
     std::unique_ptr<ConversionController> m_conversions;
+    std::unique_ptr<BatchReporter> m_batchReporter;
     bool m_shown = false;
     bool m_built = false; // the constructor has ended
 };

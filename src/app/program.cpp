@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "identity/identity.h"
 #include "pipeline/privatefolder.h"
+#include "platform/desktopnotifier.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/instancemarker.h"
@@ -42,6 +43,7 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
 
     platform::QtDialogs dialogs;
     platform::DesktopShell shell;
+    platform::DesktopNotifier notifier;
     // Declared before the window, so it outlives it; its end stops any call
     // still under way.
     web::SiteClient site;
@@ -51,6 +53,7 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
     environment.siteHost = setup.siteHost;
     environment.site = &site;
     environment.checkForUpdates = true;
+    environment.notifier = &notifier;
 
     MainWindow form(environment);
     QObject::connect(&form, &MainWindow::terminateRequested, &application, &QApplication::quit,

@@ -67,6 +67,10 @@ private Q_SLOTS:
         QCOMPARE(rows.untakenCount(), 0);
         QCOMPARE(list.rowPath(rows.rowOf(1)), secondRow);
         QCOMPARE(list.rowPath(rows.rowOf(0)), QStringLiteral("a"));
+        for (int image = 0; image < rest.size() + 2; ++image) {
+            if (const int row = rows.rowOf(image); row >= 0)
+                QCOMPARE(rows.imageAt(row), image);
+        }
 
         // Rows added afterwards are the batch's too.
         list.addRow(QStringLiteral("e"), {10, 8});
@@ -89,6 +93,10 @@ private Q_SLOTS:
         QCOMPARE(taken(rows, list, 1), QStringList{"a"});
         QCOMPARE(rows.rowOf(0), 0);
         QCOMPARE(rows.rowOf(1), -1);
+        // A row keeps the last batch's mark only while that batch is the
+        // current one.
+        QCOMPARE(rows.imageAt(0), 0);
+        QCOMPARE(rows.imageAt(1), -1);
         QCOMPARE(list.imageSize(1), QSize(12, 9));
     }
 };

@@ -17,8 +17,9 @@ void MainWindowFixture::setUpFolder()
 void MainWindowFixture::makeWindow()
 {
     m_ui.reset();
-    m_form = std::make_unique<app::MainWindow>(
-        app::AppEnvironment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell});
+    app::AppEnvironment environment{m_appFolder, QStringLiteral(TESSALOOM_EXE), m_dialogs, m_shell};
+    environment.notifier = m_notifier;
+    m_form = std::make_unique<app::MainWindow>(environment);
     m_ui = std::make_unique<MainWindowControls>(m_form.get());
 }
 

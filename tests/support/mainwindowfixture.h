@@ -129,6 +129,8 @@ protected:
     QString m_appFolder;
     RecordingDialogs m_dialogs;
     RecordingShell m_shell;
+    // Given to the windows made from here on; none: the desktop hears nothing.
+    platform::DesktopNotifier *m_notifier = nullptr;
     std::unique_ptr<app::MainWindow> m_form;
     std::unique_ptr<MainWindowControls> m_ui;
 };

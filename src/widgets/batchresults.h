@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QTreeWidgetItem;
+
+namespace Ui {
+class BatchResults;
+}
+
+namespace widgets {
+
+// What the last batch did, above the image list until the user closes it:
+// how it ended, how many were converted, each image that failed with the
+// reason (choosing one finds its row), and a button that opens the folder
+// the results went to.
+class BatchResults : public QFrame
+{
+    Q_OBJECT
+
+public:
+    struct Failure
+    {
+        int image = -1; // the caller's number for it, given back by failureChosen()
+        QString path;
+        QString reason;
+    };
+
+    explicit BatchResults(QWidget *parent = nullptr);
+    ~BatchResults() override;
+
+    // Shows itself with `outcome` ("Completed", "Stopped"), `counts` beside
+    // it and the failures in the order given.
+    void showResults(const QString &outcome, const QString &counts, const QList<Failure> &failures);
+    // A failure whose row has left the list stays listed, greyed: it can no
+    // longer be found.
+    void setFindable(int image, bool findable);
+
+Q_SIGNALS:
+    void failureChosen(int image);
+    void openDestinationClicked();
+
+private:
+    void choose(const QTreeWidgetItem *item);
+
+    std::unique_ptr<Ui::BatchResults> m_ui;
+};
+
+} // namespace widgets
