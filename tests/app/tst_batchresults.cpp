@@ -272,7 +272,7 @@ private Q_SLOTS:
         }
 
         QTRY_COMPARE(desktop.shown.size(), 1);
-        const RecordingNotifications::Shown &shown = desktop.shown[0];
+        const RecordingNotifications::Shown shown = desktop.shown[0]; // a copy: more come
         QCOMPARE(shown.summary, QStringLiteral("Completed: 2 converted, 2 failed"));
         QCOMPARE(shown.actions, QStringList({"open-folder", "Open Folder"}));
         QCOMPARE(shown.appName, QCoreApplication::applicationName());
