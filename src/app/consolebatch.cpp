@@ -201,12 +201,15 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
         write(stderr, QStringLiteral("%1: the tool is missing: %2\n").arg(program, tool));
         return 1;
     }
-    QString destination = command.output.isEmpty() ? settings.destination() : command.output;
-    if (destination.isEmpty())
-        destination = platform::desktopFolder();
-    setup.destination = command.output.isEmpty()
-                            ? pipeline::resolveDestination(destination)
-                            : QDir::cleanPath(QDir::current().absoluteFilePath(destination));
+    // An option's folder is taken from where the command runs; the stored
+    // one as the window takes it.
+    if (!command.output.isEmpty()) {
+        setup.destination = QDir::cleanPath(QDir::current().absoluteFilePath(command.output));
+    } else {
+        const QString stored = settings.destination();
+        setup.destination =
+            pipeline::resolveDestination(stored.isEmpty() ? platform::desktopFolder() : stored);
+    }
     if (!QDir().mkpath(setup.destination)) {
         write(stderr,
               QStringLiteral("%1: cannot make the folder %2\n").arg(program, setup.destination));
