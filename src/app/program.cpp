@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/consolebatch.h"
 #include "app/mainwindow.h"
+#include "app/translations.h"
 #include "identity/identity.h"
 #include "pipeline/privatefolder.h"
 #include "platform/desktopnotifier.h"
@@ -32,6 +33,8 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
     // The name of the installed desktop entry, which gives the window its icon
     // and its place in the desktop's lists.
     QApplication::setDesktopFileName(setup.desktopFileName);
+    // The desktop's language, where the program speaks it.
+    installTranslations(application);
 
     // A JPEG cut short is marked in the list; the decoder's own word on it
     // would only reach a terminal.
