@@ -121,7 +121,8 @@ AboutDialog::AboutDialog(const AboutEnvironment &environment, QWidget *parent)
         outerSize(size(), windowHandle() ? windowHandle()->frameMargins() : QMargins()));
 
     const identity::Identity &identity = m_environment.identity;
-    setWindowTitle(QStringLiteral("About %1").arg(identity.productName));
+    //: %1 is the program's name.
+    setWindowTitle(tr("About %1").arg(identity.productName));
     ui.nameLabel->setText(identity.productName + QLatin1Char(' ') + identity.version);
     ui.siteLink->setText(m_environment.siteHost);
     ui.siteLink->setToolTip(web::homePageAddress(m_environment.siteHost).toString());
@@ -219,8 +220,8 @@ void AboutDialog::showLicense()
     if (QFileInfo::exists(path))
         m_environment.shell.openFile(path);
     else
-        m_environment.dialogs.showMessage(this, QStringLiteral("File not found!"),
-                                          QStringLiteral("License"), platform::MessageIcon::Error);
+        m_environment.dialogs.showMessage(this, tr("File not found!"), tr("License"),
+                                          platform::MessageIcon::Error);
 }
 
 bool AboutDialog::isDragging() const

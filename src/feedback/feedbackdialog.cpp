@@ -102,7 +102,8 @@ FeedbackDialog::FeedbackDialog(const identity::Identity &product, platform::Dial
 {
     initFeedbackResources();
     m_ui->setupUi(this);
-    setWindowTitle(m_product.productName + QStringLiteral(" feedback"));
+    //: The window's title; %1 is the program's name.
+    setWindowTitle(tr("%1 feedback").arg(m_product.productName));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(Size);
@@ -170,8 +171,8 @@ void FeedbackDialog::send()
     const QString email = trimControls(m_ui->emailEdit->text());
     if (!email.isEmpty() && !isValidEmail(email)) {
         m_ui->emailEdit->setFocus();
-        m_dialogs.showMessage(this, QStringLiteral("Invalid e-mail address!"),
-                              QStringLiteral("Failure"), platform::MessageIcon::Error);
+        m_dialogs.showMessage(this, tr("Invalid e-mail address!"), tr("Failure"),
+                              platform::MessageIcon::Error);
         return;
     }
 
@@ -195,16 +196,16 @@ void FeedbackDialog::answered(const web::PostResult &result)
     m_call = nullptr;
     setBusy(false);
     if (isDelivered(result.text())) {
-        m_dialogs.showMessage(this, QStringLiteral("Your feedback is received.\n\nThank you!"),
-                              QStringLiteral("Success"), platform::MessageIcon::Information);
+        m_dialogs.showMessage(this, tr("Your feedback is received.\n\nThank you!"), tr("Success"),
+                              platform::MessageIcon::Information);
         Q_EMIT sendFinished();
         accept();
         return;
     }
     m_dialogs.showMessage(this,
-                          QStringLiteral("Something went wrong. Your feedback could not be "
-                                         "delivered.\n\nPlease try again later."),
-                          QStringLiteral("Failure"), platform::MessageIcon::Error);
+                          tr("Something went wrong. Your feedback could not be "
+                             "delivered.\n\nPlease try again later."),
+                          tr("Failure"), platform::MessageIcon::Error);
     Q_EMIT sendFinished();
 }
 

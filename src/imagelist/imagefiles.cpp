@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -29,7 +30,8 @@ constexpr qint64 DecodeCeiling = qint64(1) << 30;
 
 QString notRegular()
 {
-    return QStringLiteral("Not a regular file");
+    //: Why a folder, pipe, socket or device is not taken as a picture.
+    return QCoreApplication::translate("imagelist::ImageFiles", "Not a regular file");
 }
 
 // Qt's own guard stops at 128 MB, about 33 megapixels: less than many
@@ -111,8 +113,11 @@ QString checkBudget(QImageReader &reader)
     const qint64 budget = decodeBudget();
     if (needed <= budget)
         return {};
-    return QStringLiteral("The picture is too large to open: %1 x %2 pixels would take %3 MB of "
-                          "memory, more than the %4 MB that can be spared.")
+    //: %1 x %2 are the picture's width and height in pixels; %3 and %4 are megabytes.
+    return QCoreApplication::translate("imagelist::ImageFiles",
+                                       "The picture is too large to open: %1 x %2 pixels would "
+                                       "take %3 MB of memory, more than the %4 MB that can be "
+                                       "spared.")
         .arg(size.width())
         .arg(size.height())
         .arg(needed >> 20)
@@ -207,9 +212,11 @@ std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *
 
 QString pictureWarning(const ImageFacts &facts)
 {
-    return facts.endsEarly
-               ? QStringLiteral("the picture's data ends early; only part of it can be read")
-               : QString();
+    if (!facts.endsEarly)
+        return {};
+    //: Shown beside a picture in the list, after its name.
+    return QCoreApplication::translate(
+        "imagelist::ImageFiles", "the picture's data ends early; only part of it can be read");
 }
 
 bool isImageFile(const QString &path)
@@ -229,7 +236,8 @@ bool isImageFile(const QString &path)
 QString refusalReason(const QString &path)
 {
     if (platform::hasUndecodedBytes(path))
-        return QStringLiteral("The name is not valid UTF-8 and no link to it could be made");
+        return QCoreApplication::translate(
+            "imagelist::ImageFiles", "The name is not valid UTF-8 and no link to it could be made");
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return platform::systemErrorMessage(errno);
@@ -347,8 +355,14 @@ QStringList droppedImageFiles(const QStringList &paths)
 
 QString countText(int count)
 {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    // One file is always "1 file"; every other count takes the plural forms
+    // of the translation.
+    if (count == 1) {
+        //: How many pictures the list holds, in the status bar.
+        return QCoreApplication::translate("imagelist::ImageFiles", "1 file");
+    }
+    //: How many pictures the list holds, in the status bar; never one.
+    return QCoreApplication::translate("imagelist::ImageFiles", "%n files", nullptr, count);
 }
 
 } // namespace imagelist

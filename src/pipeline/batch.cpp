@@ -2,6 +2,7 @@
 
 #include "outputfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 
@@ -31,16 +32,42 @@ QString resolveDestination(const QString &typed, const QString &home)
     return QDir::cleanPath(path);
 }
 
+namespace {
+
+// Each form of the summary is a text of its own, so that translators see
+// it whole: by how many results came from damaged pictures (none, one,
+// more), whether any failed, whether the batch was stopped. The numbers
+// are, in this order: converted, from damaged pictures, failed.
+const char *const SummaryTexts[3][2][2] = {
+    {{QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted"),
+      //: A stopped batch's summary: %1 pictures were converted before it was stopped.
+      QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted, stopped")},
+     {QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted, %2 failed"),
+      QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted, %2 failed, stopped")}},
+    {{QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted (1 from a damaged picture)"),
+      QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted (1 from a damaged picture), stopped")},
+     {QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted (1 from a damaged picture), %2 failed"),
+      QT_TRANSLATE_NOOP("pipeline::Batch",
+                        "%1 converted (1 from a damaged picture), %2 failed, stopped")}},
+    {{QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted (%2 from damaged pictures)"),
+      QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted (%2 from damaged pictures), stopped")},
+     {QT_TRANSLATE_NOOP("pipeline::Batch", "%1 converted (%2 from damaged pictures), %3 failed"),
+      QT_TRANSLATE_NOOP("pipeline::Batch",
+                        "%1 converted (%2 from damaged pictures), %3 failed, stopped")}},
+};
+
+} // namespace
+
 QString batchSummary(int stored, int failed, bool stopped, int fromDamaged)
 {
-    QString text = QStringLiteral("%1 converted").arg(stored);
-    if (fromDamaged > 0)
-        text += fromDamaged == 1 ? QStringLiteral(" (1 from a damaged picture)")
-                                 : QStringLiteral(" (%1 from damaged pictures)").arg(fromDamaged);
+    const int damagedForm = fromDamaged <= 0 ? 0 : fromDamaged == 1 ? 1 : 2;
+    QString text = QCoreApplication::translate(
+                       "pipeline::Batch", SummaryTexts[damagedForm][failed > 0][stopped ? 1 : 0])
+                       .arg(stored);
+    if (damagedForm == 2)
+        text = text.arg(fromDamaged);
     if (failed > 0)
-        text += QStringLiteral(", %1 failed").arg(failed);
-    if (stopped)
-        text += QStringLiteral(", stopped");
+        text = text.arg(failed);
     return text;
 }
 

@@ -48,7 +48,12 @@ void BatchReport::end(int stored, int failed, bool stopped, int fromDamaged)
 
 QString BatchReport::outcome() const
 {
-    return m_stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed");
+    if (m_stopped) {
+        //: How a batch ended, in the status bar and the results view.
+        return tr("Stopped");
+    }
+    //: How a batch ended, in the status bar and the results view.
+    return tr("Completed");
 }
 
 QString BatchReport::counts() const
@@ -58,7 +63,12 @@ QString BatchReport::counts() const
 
 QString BatchReport::oneLine() const
 {
-    return outcome() + QStringLiteral(": ") + counts();
+    if (m_stopped) {
+        //: %1 is the summary, such as "9 converted, 1 failed".
+        return tr("Stopped: %1").arg(counts());
+    }
+    //: %1 is the summary, such as "9 converted, 1 failed".
+    return tr("Completed: %1").arg(counts());
 }
 
 } // namespace pipeline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,8 @@ struct BatchFailure
 // results went to.
 class BatchReport
 {
+    Q_DECLARE_TR_FUNCTIONS(pipeline::BatchReport)
+
 public:
     // A new batch storing into `destination` (already resolved).
     void begin(const QString &destination);

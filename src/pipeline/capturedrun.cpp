@@ -1,5 +1,7 @@
 #include "capturedrun.h"
 
+#include <QCoreApplication>
+
 #include <csignal>
 #include <cstring>
 #include <sys/prctl.h>
@@ -12,10 +14,15 @@ namespace {
 QString toolStoppedText(int signal)
 {
     const char *name = ::sigabbrev_np(signal);
-    return name ? QStringLiteral("the tool stopped (signal %1, SIG%2)")
+    //: Why a picture failed: G'MIC was ended by a signal; %1 is its number, SIG%2 its name.
+    return name ? QCoreApplication::translate("pipeline::CapturedRun",
+                                              "the tool stopped (signal %1, SIG%2)")
                       .arg(signal)
                       .arg(QString::fromLatin1(name))
-                : QStringLiteral("the tool stopped (signal %1)").arg(signal);
+                //: Why a picture failed: G'MIC was ended by signal number %1.
+                : QCoreApplication::translate("pipeline::CapturedRun",
+                                              "the tool stopped (signal %1)")
+                      .arg(signal);
 }
 
 } // namespace

@@ -170,7 +170,8 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
     if (!QFileInfo::exists(run.result) || !toolSucceeded || !isWholeResult(run.result)) {
         // Half a file from a tool that failed is no picture.
         outcome.failure =
-            toolSucceeded || toolMessage.isEmpty() ? QStringLiteral("no result") : toolMessage;
+            //: Why a picture failed: the tool left no picture behind.
+            toolSucceeded || toolMessage.isEmpty() ? Conversion::tr("no result") : toolMessage;
         return outcome;
     }
     const QByteArray format = reencodedFormat(job.output);
@@ -179,14 +180,14 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
     } else {
         const QByteArray bytes = encodeResult(run.result, format, job.quality);
         if (bytes.isEmpty()) {
-            outcome.failure = QStringLiteral("could not store: the result cannot be encoded");
+            outcome.failure = Conversion::tr("could not store: the result cannot be encoded");
             return outcome;
         }
         outcome.storedAs = writeToFreeName(bytes, job.output);
     }
     outcome.stored = !outcome.storedAs.isEmpty();
     if (!outcome.stored)
-        outcome.failure = QStringLiteral("could not store: the destination cannot be written");
+        outcome.failure = Conversion::tr("could not store: the destination cannot be written");
     return outcome;
 }
 

@@ -146,7 +146,8 @@ ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect,
     QImage image = reader.read();
     if (image.isNull() || image.size() != copy.size) {
         copy.error =
-            image.isNull() ? reader.errorString() : QStringLiteral("The picture has changed.");
+            //: Why the preview failed: the file changed after its size was read.
+            image.isNull() ? reader.errorString() : Preview::tr("The picture has changed.");
         return copy;
     }
     writeForTool(std::move(image), folder, copy);

@@ -16,8 +16,9 @@ constexpr std::chrono::milliseconds AbortGrace{1000};
 QString exitReason(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit)
-        return QStringLiteral("the preview worker stopped");
-    return QStringLiteral("the preview worker ended (status %1)").arg(exitCode);
+        return ToolWorker::tr("the preview worker stopped");
+    //: %1 is the worker process's exit status.
+    return ToolWorker::tr("the preview worker ended (status %1)").arg(exitCode);
 }
 
 } // namespace
@@ -41,8 +42,8 @@ ToolWorker::ToolWorker(const QString &toolFolder, QObject *parent)
     m_deadline.setSingleShot(true);
     m_abortGrace.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        kill(QStringLiteral("the preview worker did not answer within %1 s")
-                 .arg(m_timeLimit.count() / 1000.0));
+        //: %1 is a number of seconds.
+        kill(tr("the preview worker did not answer within %1 s").arg(m_timeLimit.count() / 1000.0));
     });
     connect(&m_abortGrace, &QTimer::timeout, this, [this] { kill(QString()); });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ToolWorker::readReplies);
@@ -196,7 +197,7 @@ void ToolWorker::processEnded(int exitCode, QProcess::ExitStatus status)
         reason = exitReason(exitCode, status);
         // QProcess does not tell which signal; the status does.
         if (status == QProcess::CrashExit)
-            reason = QStringLiteral("the preview worker stopped (signal %1)").arg(exitCode);
+            reason = tr("the preview worker stopped (signal %1)").arg(exitCode);
     }
     if (m_sent)
         m_log->addOutput(reason + u'\n');
@@ -207,7 +208,8 @@ void ToolWorker::processEnded(int exitCode, QProcess::ExitStatus status)
 
 void ToolWorker::kill(const QString &reason)
 {
-    m_killReason = reason.isEmpty() ? QStringLiteral("aborted") : reason;
+    //: Why a preview run ended: it was given up.
+    m_killReason = reason.isEmpty() ? tr("aborted") : reason;
     m_process.kill(); // processEnded() reports the run
 }
 

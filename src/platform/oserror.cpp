@@ -1,5 +1,7 @@
 #include "oserror.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 namespace platform {
@@ -7,8 +9,11 @@ namespace platform {
 QString formatSystemError(int code, const QString &systemMessage)
 {
     if (code == 0)
-        return QStringLiteral("A call to an OS function failed");
-    return QStringLiteral("System Error.  Code: %1.\n%2").arg(code).arg(systemMessage);
+        return QCoreApplication::translate("platform::OSError", "A call to an OS function failed");
+    //: %1 is the system's error number, %2 the system's own message for it.
+    return QCoreApplication::translate("platform::OSError", "System Error.  Code: %1.\n%2")
+        .arg(code)
+        .arg(systemMessage);
 }
 
 QString systemErrorMessage(int code)

@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -22,7 +23,10 @@ int notRegular(const struct stat &status)
 OSError errorFor(int code)
 {
     // ENODEV's own words ("No such device") would mislead for a FIFO.
-    return code == ENODEV ? OSError(code, QStringLiteral("Not a regular file")) : OSError(code);
+    //: Why the settings file cannot be used: a pipe or a device stands at its path.
+    return code == ENODEV ? OSError(code, QCoreApplication::translate("platform::SettingsFile",
+                                                                      "Not a regular file"))
+                          : OSError(code);
 }
 
 class Descriptor

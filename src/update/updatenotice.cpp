@@ -54,8 +54,9 @@ UpdateNotice::UpdateNotice(const Content &content, platform::Shell &shell, QWidg
                            ? mainWindow->windowIcon()
                            : QApplication::windowIcon();
     m_ui->iconLabel->setPixmap(icon.pixmap(QSize(48, 48)));
-    m_ui->linkLabel->setText(QStringLiteral("Click to download %1 %2")
-                                 .arg(m_content.productName, m_content.latestVersion));
+    //: %1 is the program's name, %2 the new version's number.
+    m_ui->linkLabel->setText(
+        tr("Click to download %1 %2").arg(m_content.productName, m_content.latestVersion));
     m_ui->linkLabel->setAccessibleName(m_ui->linkLabel->text());
 
     // The animations squeeze the window below what its layout would allow.

@@ -41,7 +41,7 @@ bool isHttpStatusError(QNetworkReply::NetworkError error)
 
 QString tooLongMessage()
 {
-    return QStringLiteral("The reply is longer than %1 bytes").arg(MaxReplySize);
+    return SiteCall::tr("The reply is longer than %1 bytes").arg(MaxReplySize);
 }
 
 } // namespace
@@ -67,7 +67,8 @@ SiteCall::SiteCall(QNetworkAccessManager &manager, QList<QUrl> urls, QByteArray 
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("No complete reply within %1 ms").arg(m_timeout.count()));
+        //: %1 is a number of milliseconds.
+        fail(tr("No complete reply within %1 ms").arg(m_timeout.count()));
     });
 }
 
@@ -78,7 +79,8 @@ SiteCall::~SiteCall()
 
 PostResult SiteCall::result() const
 {
-    return m_tries.isEmpty() ? PostResult::failure(QStringLiteral("Not sent")) : m_tries.last();
+    //: Why a call to the web site has no result: it was never sent.
+    return m_tries.isEmpty() ? PostResult::failure(tr("Not sent")) : m_tries.last();
 }
 
 void SiteCall::abort()

@@ -1428,6 +1428,11 @@ private Q_SLOTS:
             << 3 << 1 << false << 1 << "3 converted (1 from a damaged picture), 1 failed";
         QTest::newRow("two damaged")
             << 4 << 0 << false << 2 << "4 converted (2 from damaged pictures)";
+        QTest::newRow("stopped") << 2 << 0 << true << 0 << "2 converted, stopped";
+        QTest::newRow("one damaged, stopped")
+            << 1 << 0 << true << 1 << "1 converted (1 from a damaged picture), stopped";
+        QTest::newRow("damaged, failed, stopped")
+            << 5 << 2 << true << 3 << "5 converted (3 from damaged pictures), 2 failed, stopped";
     }
 
     void summaries()
