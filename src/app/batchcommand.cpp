@@ -1,5 +1,7 @@
 #include "batchcommand.h"
 
+#include <QCoreApplication>
+
 namespace app {
 
 namespace {
@@ -19,7 +21,7 @@ std::optional<int> boundedNumber(const QString &text, int low, int high)
 
 // Takes one option and its value (when it needs one) into `command`.
 // Gives the mistake, or nothing.
-QString takeOption(BatchCommand &command, const QString &name, const QString &value)
+UsageMistake takeOption(BatchCommand &command, const QString &name, const QString &value)
 {
     if (name == QLatin1String("--effect")) {
         const QString effect = value.toLower();
@@ -28,11 +30,17 @@ QString takeOption(BatchCommand &command, const QString &name, const QString &va
         else if (effect == QLatin1String("quadtree"))
             command.effect = pipeline::Effect::Quadtree;
         else
-            return QStringLiteral("--effect takes simple or quadtree, not \"%1\"").arg(value);
+            //: Printed after the program's name and a colon. The options and the
+            //: words of their values stay as they are; %1 is what the user gave.
+            return {QT_TRANSLATE_NOOP("app::BatchCommand",
+                                      "--effect takes simple or quadtree, not \"%1\""),
+                    value};
     } else if (name == QLatin1String("--scale")) {
         command.scale = boundedNumber(value, 1, 100);
         if (!command.scale)
-            return QStringLiteral("--scale takes a number from 1 to 100, not \"%1\"").arg(value);
+            return {QT_TRANSLATE_NOOP("app::BatchCommand",
+                                      "--scale takes a number from 1 to 100, not \"%1\""),
+                    value};
     } else if (name == QLatin1String("--format")) {
         const QString format = value.toUpper();
         if (outputFormats().contains(format))
@@ -42,26 +50,31 @@ QString takeOption(BatchCommand &command, const QString &name, const QString &va
         else if (format == QLatin1String("TIF"))
             command.format = QStringLiteral("TIFF");
         else
-            return QStringLiteral("--format takes png, jpg, bmp, webp or tiff, not \"%1\"")
-                .arg(value);
+            return {QT_TRANSLATE_NOOP("app::BatchCommand",
+                                      "--format takes png, jpg, bmp, webp or tiff, not \"%1\""),
+                    value};
     } else if (name == QLatin1String("--quality")) {
         command.quality = boundedNumber(value, 1, 100);
         if (!command.quality)
-            return QStringLiteral("--quality takes a number from 1 to 100, not \"%1\"").arg(value);
+            return {QT_TRANSLATE_NOOP("app::BatchCommand",
+                                      "--quality takes a number from 1 to 100, not \"%1\""),
+                    value};
     } else if (name == QLatin1String("--output")) {
         if (value.isEmpty())
-            return QStringLiteral("--output needs a folder");
+            return {QT_TRANSLATE_NOOP("app::BatchCommand", "--output needs a folder")};
         command.output = value;
     } else if (name == QLatin1String("--jobs")) {
         const std::optional<int> jobs = boundedNumber(value, 1, 1024);
         if (!jobs)
-            return QStringLiteral("--jobs takes a number of 1 or more, not \"%1\"").arg(value);
+            return {QT_TRANSLATE_NOOP("app::BatchCommand",
+                                      "--jobs takes a number of 1 or more, not \"%1\""),
+                    value};
         command.jobs = *jobs;
     }
     return {};
 }
 
-BatchCommand usageError(const QString &error)
+BatchCommand usageError(const UsageMistake &error)
 {
     BatchCommand command;
     command.action = BatchCommand::Action::Usage;
@@ -118,39 +131,63 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
             const qsizetype equals = argument.indexOf(QLatin1Char('='));
             const QString name = equals < 0 ? argument : argument.first(equals);
             if (!WithValue.contains(name))
-                return usageError(QStringLiteral("unknown option %1").arg(name));
+                //: %1 is the option as the user gave it.
+                return usageError(
+                    {QT_TRANSLATE_NOOP("app::BatchCommand", "unknown option %1"), name});
             QString value;
             if (equals >= 0)
                 value = argument.mid(equals + 1);
             else if (i + 1 < arguments.size())
                 value = arguments.at(++i);
             else
-                return usageError(QStringLiteral("%1 needs a value").arg(name));
-            if (const QString error = takeOption(command, name, value); !error.isEmpty())
+                //: %1 is an option, such as --scale.
+                return usageError(
+                    {QT_TRANSLATE_NOOP("app::BatchCommand", "%1 needs a value"), name});
+            if (const UsageMistake error = takeOption(command, name, value); !error.isEmpty())
                 return usageError(error);
         }
     }
     if (!convert)
-        return usageError(QStringLiteral("the batch options go with --convert"));
+        return usageError(
+            {QT_TRANSLATE_NOOP("app::BatchCommand", "the batch options go with --convert")});
     if (command.inputs.isEmpty())
-        return usageError(QStringLiteral("--convert needs at least one file or folder"));
+        return usageError({QT_TRANSLATE_NOOP("app::BatchCommand",
+                                             "--convert needs at least one file or folder")});
     command.action = BatchCommand::Action::Convert;
     return command;
 }
 
+QString UsageMistake::toString() const
+{
+    if (!text)
+        return {};
+    const QString line = QCoreApplication::translate("app::BatchCommand", text);
+    return value ? line.arg(*value) : line;
+}
+
 QString batchUsage(const QString &programName)
 {
-    return QStringLiteral(
-               "Usage: %1 [FILE or FOLDER]...\n"
-               "       %1 --convert [OPTION]... FILE or FOLDER...\n"
-               "\n"
+    //: The synopsis: %1 is the program's name. The words in capitals stand
+    //: for what the user gives; the options stay as they are.
+    return QCoreApplication::translate("app::BatchCommand",
+                                       "Usage: %1 [FILE or FOLDER]...\n"
+                                       "       %1 --convert [OPTION]... FILE or FOLDER...\n")
+               .arg(programName) +
+           QLatin1Char('\n') +
+           QCoreApplication::translate(
+               "app::BatchCommand",
                "Without --convert the window opens with the pictures listed.\n"
                "With it, the pictures are pixelated without a window: each folder's\n"
                "pictures as Add Folder lists them, each file as given. Results never\n"
                "replace a file; each one's path is printed on standard output, progress\n"
                "and failures on standard error. What an option leaves out comes from the\n"
-               "window's settings, which this never changes.\n"
-               "\n"
+               "window's settings, which this never changes.\n") +
+           QLatin1Char('\n') +
+           //: The options stay as they are, and so do the words of their values
+           //: (simple, quadtree, png...). Keep the descriptions in one column, and
+           //: the lines within 80 characters.
+           QCoreApplication::translate(
+               "app::BatchCommand",
                "  --effect simple|quadtree  the pixel effect (default: simple)\n"
                "  --scale N                 the scale, 1 to 100\n"
                "  --format png|jpg|bmp|webp|tiff  the output format\n"
@@ -159,11 +196,12 @@ QString batchUsage(const QString &programName)
                "  --jobs N                  pictures converted at once (default: automatic)\n"
                "  -q, --quiet               no progress lines\n"
                "  -h, --help                this text\n"
-               "      --version             the program's version\n"
-               "\n"
+               "      --version             the program's version\n") +
+           QLatin1Char('\n') +
+           QCoreApplication::translate(
+               "app::BatchCommand",
                "Exit status: 0 when every picture was converted, 1 when any failed,\n"
-               "2 for a mistake on the command line, 130 when stopped by Ctrl+C.\n")
-        .arg(programName);
+               "2 for a mistake on the command line, 130 when stopped by Ctrl+C.\n");
 }
 
 } // namespace app

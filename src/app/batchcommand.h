@@ -9,6 +9,18 @@
 
 namespace app {
 
+// A mistake on the command line. The arguments are read before the
+// program's translations are loaded, so it is worded only when shown.
+struct UsageMistake
+{
+    const char *text = nullptr;        // English, marked in the "app::BatchCommand" context
+    std::optional<QString> value = {}; // what stands for the %1 in it, if it has one
+
+    bool isEmpty() const { return text == nullptr; }
+    // One line, in the language of the translations loaded now.
+    QString toString() const;
+};
+
 // What the command line asks for. Without one of the options below the
 // program opens its window with the files and folders it is given.
 struct BatchCommand
@@ -31,7 +43,7 @@ struct BatchCommand
     QString output;                // where results go; empty: the stored destination
     int jobs = 0;                  // pictures at once; 0: the stored choice
     bool quiet = false;            // no progress lines
-    QString error;                 // for Action::Usage, one line
+    UsageMistake error;            // for Action::Usage
 };
 
 // The formats a result can take, as the window names them.
@@ -42,7 +54,8 @@ const QStringList &outputFormats();
 // "-". Options take their value as the next argument or after "=".
 BatchCommand parseBatchCommand(const QStringList &arguments);
 
-// The usage text, ending in a line break.
+// The usage text, ending in a line break, in the language of the
+// translations loaded now.
 QString batchUsage(const QString &programName);
 
 } // namespace app

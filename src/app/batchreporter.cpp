@@ -78,7 +78,7 @@ void BatchReporter::batchReported(const pipeline::BatchReport &report)
         m_parts.notifier->hideLauncherProgress();
     if (!m_parts.window.isActiveWindow())
         m_parts.notifier->notify(
-            {report.oneLine(), QString(), {{OpenFolderAction, QStringLiteral("Open Folder")}}});
+            {report.oneLine(), QString(), {{OpenFolderAction, tr("Open Folder")}}});
 }
 
 void BatchReporter::findRow(int image)
@@ -121,8 +121,7 @@ void BatchReporter::showWhichAreFindable()
 void BatchReporter::openDestination()
 {
     if (!m_parts.shell.openFile(m_destination))
-        Q_EMIT errorOccurred(
-            QStringLiteral("The desktop has no file manager to open this folder."));
+        Q_EMIT errorOccurred(tr("The desktop has no file manager to open this folder."));
 }
 
 void BatchReporter::notificationAction(const QString &key)

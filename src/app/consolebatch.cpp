@@ -41,9 +41,10 @@ QList<NamedPicture> namedPictures(const QStringList &paths)
         }
         if (!imagelist::isImageFile(path)) {
             pictures.append({path, path,
-                             QFileInfo::exists(path)
-                                 ? QStringLiteral("not a PNG, JPEG, GIF, BMP or TIFF file")
-                                 : imagelist::refusalReason(path)});
+                             QFileInfo::exists(path) ? QCoreApplication::translate(
+                                                           "app::ConsoleBatch",
+                                                           "not a PNG, JPEG, GIF, BMP or TIFF file")
+                                                     : imagelist::refusalReason(path)});
             continue;
         }
         const QStringList opened = imagelist::droppedImageFiles({path});
@@ -175,8 +176,8 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
         write(stdout, batchUsage(program));
         return 0;
     case BatchCommand::Action::Usage:
-        write(stderr,
-              QStringLiteral("%1: %2\n\n").arg(program, command.error) + batchUsage(program));
+        write(stderr, QStringLiteral("%1: %2\n\n").arg(program, command.error.toString()) +
+                          batchUsage(program));
         return 2;
     case BatchCommand::Action::Version: {
         const identity::Identity self =
@@ -198,7 +199,11 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     setup.toolFolder = QDir(platform::applicationFolder()).filePath(QStringLiteral("gmic"));
     const QString tool = pipeline::toolProgram(setup.toolFolder);
     if (!QFileInfo::exists(tool)) {
-        write(stderr, QStringLiteral("%1: the tool is missing: %2\n").arg(program, tool));
+        //: %1 is the program's name, %2 the tool's path.
+        write(stderr,
+              QCoreApplication::translate("app::ConsoleBatch", "%1: the tool is missing: %2")
+                      .arg(program, tool) +
+                  QLatin1Char('\n'));
         return 1;
     }
     // An option's folder is taken from where the command runs; the stored
@@ -211,8 +216,11 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
             pipeline::resolveDestination(stored.isEmpty() ? platform::desktopFolder() : stored);
     }
     if (!QDir().mkpath(setup.destination)) {
+        //: %1 is the program's name, %2 the folder's path.
         write(stderr,
-              QStringLiteral("%1: cannot make the folder %2\n").arg(program, setup.destination));
+              QCoreApplication::translate("app::ConsoleBatch", "%1: cannot make the folder %2")
+                      .arg(program, setup.destination) +
+                  QLatin1Char('\n'));
         return 1;
     }
     const QString storedFormat = settings.format().toUpper();
@@ -230,8 +238,11 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     pipeline::PrivateFolder::removeLeftovers();
     const pipeline::PrivateFolder temp;
     if (!temp.isValid()) {
-        write(stderr,
-              QStringLiteral("%1: cannot make a private folder for the tool\n").arg(program));
+        //: %1 is the program's name.
+        write(stderr, QCoreApplication::translate("app::ConsoleBatch",
+                                                  "%1: cannot make a private folder for the tool")
+                              .arg(program) +
+                          QLatin1Char('\n'));
         return 1;
     }
     setup.tempFolder = temp.path();

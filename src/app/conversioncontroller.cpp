@@ -213,7 +213,7 @@ void ConversionController::requestPreview(bool announce)
     // The batch's own texts hold the status bar while it runs.
     if (announce && !m_batch->isRunning()) {
         m_announced = true;
-        Q_EMIT statusChanged(QStringLiteral("Generating Preview Image..."));
+        Q_EMIT statusChanged(tr("Generating Preview Image..."));
     }
     m_asked = request;
     m_preview->request(request);
@@ -247,7 +247,8 @@ void ConversionController::previewFailed(const QString &reason,
     }
     hideEmptyPane();
     m_announced = false;
-    Q_EMIT statusChanged(QStringLiteral("No preview: ") + reason);
+    //: In the status bar; %1 says why, as a sentence of its own.
+    Q_EMIT statusChanged(tr("No preview: %1").arg(reason));
 }
 
 void ConversionController::startBatch(int parallel)
@@ -256,10 +257,11 @@ void ConversionController::startBatch(int parallel)
         return;
     const QString tool = pipeline::toolProgram(m_toolFolder);
     if (!QFileInfo::exists(tool))
-        return Q_EMIT errorOccurred(QStringLiteral("File not found!\n\n") + tool);
+        //: %1 is the tool's path.
+        return Q_EMIT errorOccurred(tr("File not found!\n\n%1").arg(tool));
     const QString destination = m_views.panel.destination();
     if (destination.isEmpty())
-        return Q_EMIT errorOccurred(QStringLiteral("Unable to create directory"));
+        return Q_EMIT errorOccurred(tr("Unable to create directory"));
     // Whether the folder could be made shows in every image failing.
     QDir().mkpath(pipeline::resolveDestination(destination));
     if (m_views.panel.scale() == 0)
@@ -310,7 +312,8 @@ void ConversionController::imageStarted(int index, const QString &input)
 {
     ++m_started;
     m_report.imageStarted(index, input);
-    Q_EMIT statusChanged(QStringLiteral("Processing ") + input + QStringLiteral("..."));
+    //: In the status bar while a batch runs; %1 is the picture's path.
+    Q_EMIT statusChanged(tr("Processing %1...").arg(input));
     reportProgress();
 }
 
@@ -337,7 +340,8 @@ void ConversionController::reportProgress()
 void ConversionController::finished(int stored, int failed, bool stopped)
 {
     m_views.panel.setConverting(false);
-    Q_EMIT statusChanged(stopped ? QStringLiteral("Stopped") : QStringLiteral("Completed"));
+    //: In the status bar: the batch has ended.
+    Q_EMIT statusChanged(stopped ? tr("Stopped") : tr("Completed"));
     Q_EMIT batchFinished(
         pipeline::batchSummary(stored, failed, stopped, m_batch->storedFromDamaged()));
     m_report.end(stored, failed, stopped, m_batch->storedFromDamaged());

@@ -12,8 +12,9 @@ FolderChooser::FolderChooser(platform::Dialogs &dialogs, QWidget *owner)
 QStringList FolderChooser::choose(bool multiple)
 {
     const QStringList folders =
-        m_dialogs.chooseFolders({m_owner, QStringLiteral("Select folder:"),
-                                 QStringLiteral("Select"), m_lastFolder, multiple});
+        //: The folder dialog's title and its button that takes the folder.
+        m_dialogs.chooseFolders(
+            {m_owner, tr("Select folder:"), tr("Select"), m_lastFolder, multiple});
     if (!folders.isEmpty())
         m_lastFolder = folders.first();
     return folders;

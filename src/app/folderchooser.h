@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ namespace app {
 // dialog's own default at first); cancelling changes nothing.
 class FolderChooser
 {
+    Q_DECLARE_TR_FUNCTIONS(app::FolderChooser)
+
 public:
     FolderChooser(platform::Dialogs &dialogs, QWidget *owner);
 

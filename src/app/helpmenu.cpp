@@ -36,9 +36,10 @@ void HelpMenu::openHelp()
     if (!m_environment.shell.openUrl(page))
         m_environment.dialogs.showMessage(
             m_window,
-            page.toString() +
-                QStringLiteral("\n\nThe desktop has no web browser to open the help."),
-            QStringLiteral("ERROR"), platform::MessageIcon::Error);
+            //: %1 is the help page's address.
+            tr("%1\n\nThe desktop has no web browser to open the help.").arg(page.toString()),
+            //: The title of an error message box.
+            tr("ERROR"), platform::MessageIcon::Error);
 }
 
 void HelpMenu::sendFeedback()

@@ -34,9 +34,12 @@ ImageListController::~ImageListController() = default;
 
 void ImageListController::addFiles()
 {
+    //: A filter of the file dialog; no "|" in it.
+    const QString pictures = tr("Image Files");
+    const QString all = tr("All Files");
     m_checker->inspect(m_dialogs.openFiles(
-        {m_owner,
-         QStringLiteral("Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")}));
+        {m_owner, QStringLiteral("%1|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|%2|*.*")
+                      .arg(pictures, all)}));
 }
 
 void ImageListController::addFolder()
@@ -75,20 +78,19 @@ void ImageListController::deleteSelected()
 void ImageListController::openSelected()
 {
     askDesktop(&platform::Shell::openFile,
-               QStringLiteral("The desktop has no program set up to open this file."));
+               tr("The desktop has no program set up to open this file."));
 }
 
 void ImageListController::showSelectedInFolder()
 {
     askDesktop(&platform::Shell::showInFileManager,
-               QStringLiteral("The desktop has no file manager to show this file's folder."));
+               tr("The desktop has no file manager to show this file's folder."));
 }
 
 void ImageListController::showSelectedProperties()
 {
     askDesktop(&platform::Shell::showProperties,
-               QStringLiteral("The desktop has no file manager that shows this file's "
-                              "properties."));
+               tr("The desktop has no file manager that shows this file's properties."));
 }
 
 void ImageListController::askDesktop(bool (platform::Shell::*request)(const QString &),

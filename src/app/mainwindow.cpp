@@ -218,8 +218,8 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::showError(const QString &text)
 {
-    m_environment.dialogs.showMessage(this, text, QStringLiteral("ERROR"),
-                                      platform::MessageIcon::Error);
+    //: The title of an error message box.
+    m_environment.dialogs.showMessage(this, text, tr("ERROR"), platform::MessageIcon::Error);
 }
 
 void MainWindow::clearList()
@@ -254,10 +254,12 @@ void MainWindow::resetToDefaults()
     using platform::MessageResult;
     const MessageResult answer = m_environment.dialogs.message(
         {this,
-         QStringLiteral("Restart Application?"),
-         QStringLiteral("Confirmation"),
+         //: Asked before the settings go back to their defaults, which
+         //: starts the program anew.
+         tr("Restart Application?"),
+         tr("Confirmation"),
          platform::MessageIcon::Question,
-         {{MessageResult::Yes, QStringLiteral("Yes")}, {MessageResult::No, QStringLiteral("No")}}});
+         {{MessageResult::Yes, tr("Yes")}, {MessageResult::No, tr("No")}}});
     if (answer != MessageResult::Yes)
         return;
     m_conversions->stopBatch();

@@ -100,7 +100,8 @@ void SettingsPanel::setDestination(const QString &folder)
 
 void SettingsPanel::setConverting(bool converting)
 {
-    const QString caption = converting ? QStringLiteral("Stop") : QStringLiteral("Convert");
+    //: The button that starts a batch, and stops it while it runs.
+    const QString caption = converting ? tr("Stop") : tr("Convert");
     m_ui->convertButton->setText(caption);
     m_ui->convertButton->setAccessibleName(caption);
     m_icons->setIcon(m_ui->convertButton, converting ? QStringLiteral(":/icons/stop.svg")
