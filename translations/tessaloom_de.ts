@@ -5,350 +5,859 @@
     <name>AboutDialog</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
     <message>
         <source>Cat</source>
-        <translation type="unfinished"></translation>
+        <translation>Katze</translation>
     </message>
     <message>
         <source>Logo</source>
-        <translation type="unfinished"></translation>
+        <translation>Logo</translation>
     </message>
     <message>
         <source>Icon</source>
-        <translation type="unfinished"></translation>
+        <translation>Symbol</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>Info</translation>
     </message>
     <message>
         <source>Acknowledgements...</source>
-        <translation type="unfinished"></translation>
+        <translation>Danksagungen...</translation>
     </message>
     <message>
         <source>How to uninstall...</source>
-        <translation type="unfinished"></translation>
+        <translation>Anleitung zum Deinstallieren...</translation>
     </message>
     <message>
         <source>License...</source>
-        <translation type="unfinished"></translation>
+        <translation>Lizenz...</translation>
     </message>
 </context>
 <context>
     <name>BatchResults</name>
     <message>
         <source>Batch results</source>
-        <translation type="unfinished"></translation>
+        <translation>Ergebnisse der Stapelverarbeitung</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>✕</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Failed images</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlgeschlagene Bilder</translation>
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlgeschlagen</translation>
     </message>
     <message>
         <source>Reason</source>
-        <translation type="unfinished"></translation>
+        <translation>Grund</translation>
     </message>
     <message>
         <source>Open Destination Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Zielordner öffnen</translation>
     </message>
 </context>
 <context>
     <name>FeedbackDialog</name>
     <message>
         <source>I like it!</source>
-        <translation type="unfinished"></translation>
+        <translation>Gefällt mir!</translation>
     </message>
     <message>
         <source>I dislike it!</source>
-        <translation type="unfinished"></translation>
+        <translation>Gefällt mir nicht!</translation>
     </message>
     <message>
         <source>We would really appreciate your feedback.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wir würden uns sehr über Ihr Feedback freuen.</translation>
     </message>
     <message>
         <source>What did you like or dislike?</source>
-        <translation type="unfinished"></translation>
+        <translation>Was hat Ihnen gefallen, was nicht?</translation>
     </message>
     <message>
         <source>Include my e-mail:</source>
-        <translation type="unfinished"></translation>
+        <translation>Meine E-Mail-Adresse mitsenden:</translation>
     </message>
     <message>
         <source>Send</source>
-        <translation type="unfinished"></translation>
+        <translation>Senden</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Tool bar</source>
-        <translation type="unfinished"></translation>
+        <translation>Werkzeugleiste</translation>
     </message>
     <message>
         <source>Add files to the list</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien zur Liste hinzufügen</translation>
     </message>
     <message>
         <source>Add Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien hinzufügen</translation>
     </message>
     <message>
         <source>Add folder to the list</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner zur Liste hinzufügen</translation>
     </message>
     <message>
         <source>Add Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner hinzufügen</translation>
     </message>
     <message>
         <source>Send feedback</source>
-        <translation type="unfinished"></translation>
+        <translation>Feedback senden</translation>
     </message>
     <message>
         <source>Feedback</source>
-        <translation type="unfinished"></translation>
+        <translation>Feedback</translation>
     </message>
     <message>
         <source>Show aboutbox</source>
-        <translation type="unfinished"></translation>
+        <translation>Fenster „Über“ anzeigen</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
     <message>
         <source>Online help</source>
-        <translation type="unfinished"></translation>
+        <translation>Onlinehilfe</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe</translation>
     </message>
     <message>
         <source>Image Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilddateien</translation>
     </message>
     <message>
         <source>Width</source>
-        <translation type="unfinished"></translation>
+        <translation>Breite</translation>
     </message>
     <message>
         <source>Height</source>
-        <translation type="unfinished"></translation>
+        <translation>Höhe</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach oben</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach unten</translation>
     </message>
     <message>
         <source>Top</source>
-        <translation type="unfinished"></translation>
+        <translation>Ganz nach oben</translation>
     </message>
     <message>
         <source>Bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Ganz nach unten</translation>
     </message>
     <message>
         <source>Show the original picture in the preview (or hold the mouse button on it)</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Originalbild in der Vorschau zeigen (oder die Maustaste darauf gedrückt halten)</translation>
     </message>
     <message>
         <source>Compare</source>
-        <translation type="unfinished"></translation>
+        <translation>Vergleichen</translation>
     </message>
     <message>
         <source>Show a part of the picture at full size, the effect worked out on that part (double-click the preview to choose where, drag to move). Quadtree divides that part alone, so its cells differ from those of the whole picture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einen Teil des Bildes in voller Größe zeigen, mit dem Effekt nur für diesen Teil berechnet (Doppelklick in die Vorschau wählt die Stelle, Ziehen verschiebt sie). Quadtree teilt dann nur diesen Teil, daher weichen seine Zellen von denen des ganzen Bildes ab.</translation>
     </message>
     <message>
         <source>1:1</source>
-        <translation type="unfinished"></translation>
+        <translation>1:1</translation>
     </message>
     <message>
         <source>Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorschau</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Einstellungen</translation>
     </message>
     <message>
         <source>&amp;Help</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Hilfe</translation>
     </message>
     <message>
         <source>Clear</source>
-        <translation type="unfinished"></translation>
+        <translation>Leeren</translation>
     </message>
     <message>
         <source>Add Files...</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien hinzufügen...</translation>
     </message>
     <message>
         <source>Add Folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner hinzufügen...</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden</translation>
     </message>
     <message>
         <source>Show Preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorschau anzeigen</translation>
     </message>
     <message>
         <source>Reset to Defaults...</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf Standardwerte zurücksetzen...</translation>
     </message>
     <message>
         <source>Online Help</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>Onlinehilfe</translation>
     </message>
     <message>
         <source>Update Notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinweise auf Aktualisierungen</translation>
     </message>
     <message>
         <source>Send Feedback...</source>
-        <translation type="unfinished"></translation>
+        <translation>Feedback senden...</translation>
     </message>
     <message>
         <source>About...</source>
-        <translation type="unfinished"></translation>
+        <translation>Über...</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen</translation>
     </message>
     <message>
         <source>Open Folder Location...</source>
-        <translation type="unfinished"></translation>
+        <translation>Speicherort öffnen...</translation>
     </message>
     <message>
         <source>Properties</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigenschaften</translation>
     </message>
     <message>
         <source>Delete Selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Auswahl löschen</translation>
     </message>
     <message>
         <source>Delete All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle löschen</translation>
     </message>
 </context>
 <context>
     <name>SettingsPanel</name>
     <message>
         <source>Output Format:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PNG</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>JPG</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>BMP</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>WEBP</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TIFF</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabeformat:</translation>
     </message>
     <message>
         <source>Quality:</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualität:</translation>
     </message>
     <message>
         <source>JPEG and WebP quality: lower makes smaller files</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualität von JPEG und WebP: niedriger ergibt kleinere Dateien</translation>
     </message>
     <message>
         <source>Pixel Effect:</source>
-        <translation type="unfinished"></translation>
+        <translation>Pixeleffekt:</translation>
     </message>
     <message>
         <source>Simple</source>
-        <translation type="unfinished"></translation>
+        <translation>Einfach</translation>
     </message>
     <message>
         <source>Quadtree</source>
-        <translation type="unfinished"></translation>
+        <translation>Quadtree</translation>
     </message>
     <message>
         <source>Scale:</source>
-        <translation type="unfinished"></translation>
+        <translation>Skalierung:</translation>
     </message>
     <message>
         <source>Scale value</source>
-        <translation type="unfinished"></translation>
+        <translation>Wert der Skalierung</translation>
     </message>
     <message>
         <source>Destination Directory:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zielordner:</translation>
     </message>
     <message>
         <source>Change Destination Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Zielordner ändern</translation>
     </message>
     <message>
         <source>Convert</source>
-        <translation type="unfinished"></translation>
+        <translation>Konvertieren</translation>
     </message>
 </context>
 <context>
     <name>UpdateNotice</name>
     <message>
         <source>UPDATE AVAILABLE</source>
-        <translation type="unfinished"></translation>
+        <translation>AKTUALISIERUNG VERFÜGBAR</translation>
     </message>
     <message>
         <source>Application icon</source>
-        <translation type="unfinished"></translation>
+        <translation>Programmsymbol</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>about::AboutDialog</name>
+    <message>
+        <source>About %1</source>
+        <extracomment>%1 is the program&apos;s name.</extracomment>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>File not found!</source>
+        <translation>Datei nicht gefunden!</translation>
+    </message>
+    <message>
+        <source>License</source>
+        <translation>Lizenz</translation>
+    </message>
+</context>
+<context>
+    <name>app::BatchCommand</name>
+    <message>
+        <source>--effect takes simple or quadtree, not &quot;%1&quot;</source>
+        <extracomment>Printed after the program&apos;s name and a colon. The options and the words of their values stay as they are; %1 is what the user gave.</extracomment>
+        <translation>--effect erwartet simple oder quadtree, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--scale takes a number from 1 to 100, not &quot;%1&quot;</source>
+        <translation>--scale erwartet eine Zahl von 1 bis 100, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--format takes png, jpg, bmp, webp or tiff, not &quot;%1&quot;</source>
+        <translation>--format erwartet png, jpg, bmp, webp oder tiff, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--quality takes a number from 1 to 100, not &quot;%1&quot;</source>
+        <translation>--quality erwartet eine Zahl von 1 bis 100, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--output needs a folder</source>
+        <translation>--output braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>--jobs takes a number of 1 or more, not &quot;%1&quot;</source>
+        <translation>--jobs erwartet eine Zahl ab 1, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <extracomment>%1 is the option as the user gave it.</extracomment>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <extracomment>%1 is an option, such as --scale.</extracomment>
+        <translation>%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>the batch options go with --convert</source>
+        <translation>die Optionen der Stapelverarbeitung gelten nur mit --convert</translation>
+    </message>
+    <message>
+        <source>--convert needs at least one file or folder</source>
+        <translation>--convert braucht mindestens eine Datei oder einen Ordner</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [FILE or FOLDER]...
+       %1 --convert [OPTION]... FILE or FOLDER...
+</source>
+        <extracomment>The synopsis: %1 is the program&apos;s name. The words in capitals stand for what the user gives; the options stay as they are.</extracomment>
+        <translation>Aufruf: %1 [DATEI oder ORDNER]...
+        %1 --convert [OPTION]... DATEI oder ORDNER...
+</translation>
+    </message>
+    <message>
+        <source>Without --convert the window opens with the pictures listed.
+With it, the pictures are pixelated without a window: each folder&apos;s
+pictures as Add Folder lists them, each file as given. Results never
+replace a file; each one&apos;s path is printed on standard output, progress
+and failures on standard error. What an option leaves out comes from the
+window&apos;s settings, which this never changes.
+</source>
+        <translation>Ohne --convert öffnet sich das Fenster mit den Bildern in der Liste.
+Mit --convert werden die Bilder ohne Fenster verpixelt: von jedem Ordner
+die Bilder, die „Ordner hinzufügen“ aufführt, jede Datei wie angegeben.
+Ergebnisse ersetzen nie eine Datei; der Pfad jedes Ergebnisses erscheint
+auf der Standardausgabe, Fortschritt und Fehler auf der Standardfehlerausgabe.
+Was keine Option angibt, kommt aus den Einstellungen des Fensters, die
+dabei nie geändert werden.
+</translation>
+    </message>
+    <message>
+        <source>  --effect simple|quadtree  the pixel effect (default: simple)
+  --scale N                 the scale, 1 to 100
+  --format png|jpg|bmp|webp|tiff  the output format
+  --quality N               of JPEG and WebP results, 1 to 100
+  --output FOLDER           where results go (made when missing)
+  --jobs N                  pictures converted at once (default: automatic)
+  -q, --quiet               no progress lines
+  -h, --help                this text
+      --version             the program&apos;s version
+</source>
+        <extracomment>The options stay as they are, and so do the words of their values (simple, quadtree, png...). Keep the descriptions in one column, and the lines within 80 characters.</extracomment>
+        <translation>  --effect simple|quadtree  der Pixeleffekt (Standard: simple)
+  --scale N                 die Skalierung, 1 bis 100
+  --format png|jpg|bmp|webp|tiff  das Ausgabeformat
+  --quality N               Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100
+  --output ORDNER           Ziel der Ergebnisse (wird bei Bedarf angelegt)
+  --jobs N                  so viele Bilder gleichzeitig (Standard: automatisch)
+  -q, --quiet               keine Fortschrittszeilen
+  -h, --help                dieser Text
+      --version             die Version des Programms
+</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 when every picture was converted, 1 when any failed,
+2 for a mistake on the command line, 130 when stopped by Ctrl+C.
+</source>
+        <translation>Exit-Status: 0, wenn jedes Bild konvertiert wurde, 1, wenn eines fehlschlug,
+2 bei einem Fehler in der Befehlszeile, 130 nach Anhalten mit Strg+C.
+</translation>
+    </message>
+</context>
+<context>
+    <name>app::BatchReporter</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>The desktop has no file manager to open this folder.</source>
+        <translation>Der Desktop hat keinen Dateimanager, der diesen Ordner öffnen kann.</translation>
+    </message>
+</context>
+<context>
+    <name>app::ConsoleBatch</name>
+    <message>
+        <source>not a PNG, JPEG, GIF, BMP or TIFF file</source>
+        <translation>keine PNG-, JPEG-, GIF-, BMP- oder TIFF-Datei</translation>
+    </message>
+    <message>
+        <source>%1: the tool is missing: %2</source>
+        <extracomment>%1 is the program&apos;s name, %2 the tool&apos;s path.</extracomment>
+        <translation>%1: das Werkzeug fehlt: %2</translation>
+    </message>
+    <message>
+        <source>%1: cannot make the folder %2</source>
+        <extracomment>%1 is the program&apos;s name, %2 the folder&apos;s path.</extracomment>
+        <translation>%1: der Ordner %2 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1: cannot make a private folder for the tool</source>
+        <extracomment>%1 is the program&apos;s name.</extracomment>
+        <translation>%1: für das Werkzeug kann kein privater Ordner angelegt werden</translation>
+    </message>
+</context>
+<context>
+    <name>app::ConversionController</name>
+    <message>
+        <source>Generating Preview Image...</source>
+        <translation>Vorschaubild wird erstellt...</translation>
+    </message>
+    <message>
+        <source>No preview: %1</source>
+        <extracomment>In the status bar; %1 says why, as a sentence of its own.</extracomment>
+        <translation>Keine Vorschau: %1</translation>
+    </message>
+    <message>
+        <source>File not found!
+
+%1</source>
+        <extracomment>%1 is the tool&apos;s path.</extracomment>
+        <translation>Datei nicht gefunden!
+
+%1</translation>
+    </message>
+    <message>
+        <source>Unable to create directory</source>
+        <translation>Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Processing %1...</source>
+        <extracomment>In the status bar while a batch runs; %1 is the picture&apos;s path.</extracomment>
+        <translation>%1 wird verarbeitet...</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <extracomment>In the status bar: the batch has ended.</extracomment>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Abgeschlossen</translation>
+    </message>
+</context>
+<context>
+    <name>app::FolderChooser</name>
+    <message>
+        <source>Select folder:</source>
+        <extracomment>The folder dialog&apos;s title and its button that takes the folder.</extracomment>
+        <translation>Ordner auswählen:</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>app::HelpMenu</name>
+    <message>
+        <source>%1
+
+The desktop has no web browser to open the help.</source>
+        <extracomment>%1 is the help page&apos;s address.</extracomment>
+        <translation>%1
+
+Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <extracomment>The title of an error message box.</extracomment>
+        <translation>FEHLER</translation>
+    </message>
+</context>
+<context>
+    <name>app::ImageListController</name>
+    <message>
+        <source>Image Files</source>
+        <extracomment>A filter of the file dialog; no &quot;|&quot; in it.</extracomment>
+        <translation>Bilddateien</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>The desktop has no program set up to open this file.</source>
+        <translation>Auf dem Desktop ist kein Programm eingerichtet, das diese Datei öffnet.</translation>
+    </message>
+    <message>
+        <source>The desktop has no file manager to show this file&apos;s folder.</source>
+        <translation>Der Desktop hat keinen Dateimanager, der den Ordner dieser Datei zeigen kann.</translation>
+    </message>
+    <message>
+        <source>The desktop has no file manager that shows this file&apos;s properties.</source>
+        <translation>Der Desktop hat keinen Dateimanager, der die Eigenschaften dieser Datei zeigt.</translation>
+    </message>
+</context>
+<context>
+    <name>app::MainWindow</name>
+    <message>
+        <source>ERROR</source>
+        <extracomment>The title of an error message box.</extracomment>
+        <translation>FEHLER</translation>
+    </message>
+    <message>
+        <source>Restart Application?</source>
+        <extracomment>Asked before the settings go back to their defaults, which starts the program anew.</extracomment>
+        <translation>Programm neu starten?</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>feedback::FeedbackDialog</name>
+    <message>
+        <source>%1 feedback</source>
+        <extracomment>The window&apos;s title; %1 is the program&apos;s name.</extracomment>
+        <translation>Feedback zu %1</translation>
+    </message>
+    <message>
+        <source>Invalid e-mail address!</source>
+        <translation>Ungültige E-Mail-Adresse!</translation>
+    </message>
+    <message>
+        <source>Failure</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Your feedback is received.
+
+Thank you!</source>
+        <translation>Ihr Feedback ist angekommen.
+
+Vielen Dank!</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Your feedback could not be delivered.
+
+Please try again later.</source>
+        <translation>Etwas ist schiefgegangen. Ihr Feedback konnte nicht übermittelt werden.
+
+Bitte versuchen Sie es später noch einmal.</translation>
+    </message>
+</context>
+<context>
+    <name>imagelist::ImageFiles</name>
+    <message>
+        <source>Not a regular file</source>
+        <extracomment>Why a folder, pipe, socket or device is not taken as a picture.</extracomment>
+        <translation>Keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>The picture is too large to open: %1 x %2 pixels would take %3 MB of memory, more than the %4 MB that can be spared.</source>
+        <extracomment>%1 x %2 are the picture&apos;s width and height in pixels; %3 and %4 are megabytes.</extracomment>
+        <translation>Das Bild ist zu groß zum Öffnen: %1 x %2 Pixel würden %3 MB Speicher belegen, mehr als die %4 MB, die dafür frei sind.</translation>
+    </message>
+    <message>
+        <source>the picture&apos;s data ends early; only part of it can be read</source>
+        <extracomment>Shown beside a picture in the list, after its name.</extracomment>
+        <translation>die Bilddaten enden vorzeitig; nur ein Teil des Bildes kann gelesen werden</translation>
+    </message>
+    <message>
+        <source>The name is not valid UTF-8 and no link to it could be made</source>
+        <translation>Der Name ist kein gültiges UTF-8, und es konnte kein Link darauf angelegt werden</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <extracomment>How many pictures the list holds, in the status bar.</extracomment>
+        <translation>1 Datei</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <extracomment>How many pictures the list holds, in the status bar; never one.</extracomment>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::Batch</name>
+    <message>
+        <source>%1 converted</source>
+        <translation>%1 konvertiert</translation>
+    </message>
+    <message>
+        <source>%1 converted, stopped</source>
+        <extracomment>A stopped batch&apos;s summary: %1 pictures were converted before it was stopped.</extracomment>
+        <translation>%1 konvertiert, angehalten</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed</source>
+        <translation>%1 konvertiert, %2 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed, stopped</source>
+        <translation>%1 konvertiert, %2 fehlgeschlagen, angehalten</translation>
+    </message>
+    <message>
+        <source>%1 converted (1 from a damaged picture)</source>
+        <translation>%1 konvertiert (1 aus einem beschädigten Bild)</translation>
+    </message>
+    <message>
+        <source>%1 converted (1 from a damaged picture), stopped</source>
+        <translation>%1 konvertiert (1 aus einem beschädigten Bild), angehalten</translation>
+    </message>
+    <message>
+        <source>%1 converted (1 from a damaged picture), %2 failed</source>
+        <translation>%1 konvertiert (1 aus einem beschädigten Bild), %2 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 converted (1 from a damaged picture), %2 failed, stopped</source>
+        <translation>%1 konvertiert (1 aus einem beschädigten Bild), %2 fehlgeschlagen, angehalten</translation>
+    </message>
+    <message>
+        <source>%1 converted (%2 from damaged pictures)</source>
+        <translation>%1 konvertiert (%2 aus beschädigten Bildern)</translation>
+    </message>
+    <message>
+        <source>%1 converted (%2 from damaged pictures), stopped</source>
+        <translation>%1 konvertiert (%2 aus beschädigten Bildern), angehalten</translation>
+    </message>
+    <message>
+        <source>%1 converted (%2 from damaged pictures), %3 failed</source>
+        <translation>%1 konvertiert (%2 aus beschädigten Bildern), %3 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 converted (%2 from damaged pictures), %3 failed, stopped</source>
+        <translation>%1 konvertiert (%2 aus beschädigten Bildern), %3 fehlgeschlagen, angehalten</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::BatchReport</name>
+    <message>
+        <source>Stopped</source>
+        <extracomment>How a batch ended, in the status bar and the results view.</extracomment>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <extracomment>How a batch ended, in the status bar and the results view.</extracomment>
+        <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Stopped: %1</source>
+        <extracomment>%1 is the summary, such as &quot;9 converted, 1 failed&quot;.</extracomment>
+        <translation>Angehalten: %1</translation>
+    </message>
+    <message>
+        <source>Completed: %1</source>
+        <extracomment>%1 is the summary, such as &quot;9 converted, 1 failed&quot;.</extracomment>
+        <translation>Abgeschlossen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::CapturedRun</name>
+    <message>
+        <source>the tool stopped (signal %1, SIG%2)</source>
+        <extracomment>Why a picture failed: G&apos;MIC was ended by a signal; %1 is its number, SIG%2 its name.</extracomment>
+        <translation>das Werkzeug wurde beendet (Signal %1, SIG%2)</translation>
+    </message>
+    <message>
+        <source>the tool stopped (signal %1)</source>
+        <extracomment>Why a picture failed: G&apos;MIC was ended by signal number %1.</extracomment>
+        <translation>das Werkzeug wurde beendet (Signal %1)</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::Conversion</name>
+    <message>
+        <source>no result</source>
+        <extracomment>Why a picture failed: the tool left no picture behind.</extracomment>
+        <translation>kein Ergebnis</translation>
+    </message>
+    <message>
+        <source>could not store: the result cannot be encoded</source>
+        <translation>Speichern nicht möglich: das Ergebnis lässt sich nicht kodieren</translation>
+    </message>
+    <message>
+        <source>could not store: the destination cannot be written</source>
+        <translation>Speichern nicht möglich: in das Ziel kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::Preview</name>
+    <message>
+        <source>The picture has changed.</source>
+        <extracomment>Why the preview failed: the file changed after its size was read.</extracomment>
+        <translation>Das Bild hat sich geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::ToolWorker</name>
+    <message>
+        <source>the preview worker stopped</source>
+        <translation>der Vorschauprozess wurde beendet</translation>
+    </message>
+    <message>
+        <source>the preview worker ended (status %1)</source>
+        <extracomment>%1 is the worker process&apos;s exit status.</extracomment>
+        <translation>der Vorschauprozess hat sich beendet (Status %1)</translation>
+    </message>
+    <message>
+        <source>the preview worker did not answer within %1 s</source>
+        <extracomment>%1 is a number of seconds.</extracomment>
+        <translation>der Vorschauprozess hat nicht innerhalb von %1 s geantwortet</translation>
+    </message>
+    <message>
+        <source>the preview worker stopped (signal %1)</source>
+        <translation>der Vorschauprozess wurde beendet (Signal %1)</translation>
+    </message>
+    <message>
+        <source>aborted</source>
+        <extracomment>Why a preview run ended: it was given up.</extracomment>
+        <translation>abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>platform::OSError</name>
+    <message>
+        <source>A call to an OS function failed</source>
+        <translation>Ein Aufruf einer Betriebssystemfunktion ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>System Error.  Code: %1.
+%2</source>
+        <extracomment>%1 is the system&apos;s error number, %2 the system&apos;s own message for it.</extracomment>
+        <translation>Systemfehler.  Code: %1.
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>platform::SettingsFile</name>
+    <message>
+        <source>Not a regular file</source>
+        <extracomment>Why the settings file cannot be used: a pipe or a device stands at its path.</extracomment>
+        <translation>Keine reguläre Datei</translation>
+    </message>
+</context>
+<context>
+    <name>update::UpdateNotice</name>
+    <message>
+        <source>Click to download %1 %2</source>
+        <extracomment>%1 is the program&apos;s name, %2 the new version&apos;s number.</extracomment>
+        <translation>Hier klicken, um %1 %2 herunterzuladen</translation>
+    </message>
+</context>
+<context>
+    <name>web::SiteCall</name>
+    <message>
+        <source>The reply is longer than %1 bytes</source>
+        <translation>Die Antwort ist länger als %1 Bytes</translation>
+    </message>
+    <message>
+        <source>No complete reply within %1 ms</source>
+        <extracomment>%1 is a number of milliseconds.</extracomment>
+        <translation>Keine vollständige Antwort innerhalb von %1 ms</translation>
+    </message>
+    <message>
+        <source>Not sent</source>
+        <extracomment>Why a call to the web site has no result: it was never sent.</extracomment>
+        <translation>Nicht gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>widgets::SettingsPanel</name>
+    <message>
+        <source>Stop</source>
+        <extracomment>The button that starts a batch, and stops it while it runs.</extracomment>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>Konvertieren</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "app/batchcommand.h"
 #include "app/commandline.h"
 #include "app/settings.h"
+#include "app/translations.h"
 #include "identity/identity.h"
 #include "imagelist/imagefiles.h"
 #include "pipeline/privatefolder.h"
@@ -170,6 +171,8 @@ void ConsoleBatch::batchFinished(int stored, int, bool stopped)
 int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The usage and the messages in the terminal's language, as the window.
+    installTranslations(application);
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     switch (command.action) {
     case BatchCommand::Action::Help:

@@ -36,11 +36,16 @@ class BatchCommandTest : public QObject
     }
 
     // Starts the program as a script or a remote shell would: no display.
-    void start(QProcess &process, const QStringList &arguments)
+    // In English unless `language` names another.
+    void start(QProcess &process, const QStringList &arguments, const QString &language = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char *name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
             environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        if (!language.isEmpty())
+            environment.insert(QStringLiteral("LANGUAGE"), language);
         environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
@@ -52,10 +57,11 @@ class BatchCommandTest : public QObject
 
     // Runs the program to its end; gives its exit status, -1 when it
     // crashed or hung.
-    int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr)
+    int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
+            const QString &language = {})
     {
         QProcess process;
-        start(process, arguments);
+        start(process, arguments, language);
         if (!process.waitForFinished(240000)) {
             process.kill();
             process.waitForFinished();
@@ -129,14 +135,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("onOut");
         QTest::addColumn<QByteArray>("onErr");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Usage: tessaloom")
-                              << QByteArray();
+        QTest::addColumn<QString>("language"); // LANGUAGE; none: English
+        QTest::addColumn<QByteArray>("usage"); // how the usage begins
+        const QByteArray usage("Usage: tessaloom");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QByteArray() << QString()
+                              << usage;
         QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Tessaloom ")
-                                 << QByteArray();
-        QTest::newRow("bad option") << QStringList{"--convert", "--bogus", "a.png"} << 2
-                                    << QByteArray() << QByteArray("unknown option --bogus");
-        QTest::newRow("bad scale") << QStringList{"--convert", "--scale", "x", "a.png"} << 2
-                                   << QByteArray() << QByteArray("--scale takes");
+                                 << QByteArray() << QString() << usage;
+        QTest::newRow("bad option")
+            << QStringList{"--convert", "--bogus", "a.png"} << 2 << QByteArray()
+            << QByteArray("unknown option --bogus") << QString() << usage;
+        QTest::newRow("bad scale")
+            << QStringList{"--convert", "--scale", "x", "a.png"} << 2 << QByteArray()
+            << QByteArray("--scale takes") << QString() << usage;
+        // In the terminal's language, as the window.
+        const QByteArray german("Aufruf: tessaloom");
+        QTest::newRow("help in German") << QStringList{"--help"} << 0 << german << QByteArray()
+                                        << QStringLiteral("de") << german;
+        QTest::newRow("bad option in German")
+            << QStringList{"--convert", "--bogus", "a.png"} << 2 << QByteArray()
+            << QByteArray("unbekannte Option --bogus") << QStringLiteral("de") << german;
     }
     void theProgramAnswers()
     {
@@ -144,13 +162,15 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, onOut);
         QFETCH(QByteArray, onErr);
+        QFETCH(QString, language);
+        QFETCH(QByteArray, usage);
         QByteArray out;
         QByteArray err;
-        QCOMPARE(run(arguments, &out, &err), status);
+        QCOMPARE(run(arguments, &out, &err, language), status);
         QVERIFY2(out.startsWith(onOut), out.constData());
         QVERIFY2(err.contains(onErr), err.constData());
         // A mistake shows how it is done.
-        QCOMPARE(err.contains("Usage: tessaloom"), status == 2);
+        QCOMPARE(err.contains(usage), status == 2);
     }
 
     void aFolderWithAClashAndABadFile()

@@ -87,13 +87,15 @@ QMap<QString, QString> shownTexts(const QWidget *root)
     return texts;
 }
 
-// Texts that read the same in German: names of formats, keys and signs.
+// Texts that read the same in German: names of formats, keys and signs, and
+// words German has taken over.
 bool sameInEveryLanguage(const QString &text)
 {
     static const QStringList same{
-        QStringLiteral("PNG"),  QStringLiteral("JPG"),  QStringLiteral("BMP"),
-        QStringLiteral("WEBP"), QStringLiteral("TIFF"), QStringLiteral("1:1"),
-        QStringLiteral("F1"),   QStringLiteral("✕"),    QStringLiteral("Quadtree"),
+        QStringLiteral("PNG"),      QStringLiteral("JPG"),  QStringLiteral("BMP"),
+        QStringLiteral("WEBP"),     QStringLiteral("TIFF"), QStringLiteral("1:1"),
+        QStringLiteral("F1"),       QStringLiteral("✕"),    QStringLiteral("Quadtree"),
+        QStringLiteral("Feedback"),
     };
     return same.contains(text);
 }
