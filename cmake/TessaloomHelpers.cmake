@@ -63,6 +63,10 @@ function(tessaloom_check_layers readme)
     endforeach()
 endfunction()
 
+# Tests read the program's own English texts, whatever the language of the
+# desktop they run on.
+set(TESSALOOM_TEST_LOCALE "LANGUAGE=;LC_ALL=C.UTF-8")
+
 # A Qt Test executable registered with CTest; every test runs offscreen.
 function(tessaloom_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
@@ -72,7 +76,7 @@ function(tessaloom_add_test name)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     tessaloom_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-        TIMEOUT 600)
+    set(environment "QT_QPA_PLATFORM=offscreen" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+                    ${TESSALOOM_TEST_LOCALE})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()

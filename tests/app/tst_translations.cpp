@@ -4,7 +4,10 @@
 //   tst_translations c               LC_ALL=C, LANGUAGE=de
 //   tst_translations english-first   LANGUAGE=en_GB:de, LANG=de_DE.UTF-8
 #include "app/translations.h"
+#include "feedback/feedbackdialog.h"
 #include "mainwindowfixture.h"
+#include "update/updatenotice.h"
+#include "web/siteclient.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -67,6 +71,8 @@ QMap<QString, QString> shownTexts(const QWidget *root)
         const auto *widget = qobject_cast<const QWidget *>(object);
         if (!widget)
             continue;
+        if (widget->isWindow())
+            note(widget, "windowTitle", widget->windowTitle());
         note(widget, "toolTip", widget->toolTip());
         note(widget, "accessibleName", widget->accessibleName());
         note(widget, "accessibleDescription", widget->accessibleDescription());
@@ -87,15 +93,23 @@ QMap<QString, QString> shownTexts(const QWidget *root)
     return texts;
 }
 
-// Texts that read the same in German: names of formats, keys and signs, and
-// words German has taken over.
+// Texts that read the same in German: names of formats, keys and signs,
+// words German has taken over, and the main window's title, which is the
+// maker's and the product's names.
 bool sameInEveryLanguage(const QString &text)
 {
     static const QStringList same{
-        QStringLiteral("PNG"),      QStringLiteral("JPG"),  QStringLiteral("BMP"),
-        QStringLiteral("WEBP"),     QStringLiteral("TIFF"), QStringLiteral("1:1"),
-        QStringLiteral("F1"),       QStringLiteral("✕"),    QStringLiteral("Quadtree"),
+        QStringLiteral("PNG"),
+        QStringLiteral("JPG"),
+        QStringLiteral("BMP"),
+        QStringLiteral("WEBP"),
+        QStringLiteral("TIFF"),
+        QStringLiteral("1:1"),
+        QStringLiteral("F1"),
+        QStringLiteral("✕"),
+        QStringLiteral("Quadtree"),
         QStringLiteral("Feedback"),
+        QStringLiteral("KELDARO - Tessaloom"),
     };
     return same.contains(text);
 }
@@ -113,13 +127,32 @@ private:
     const Mode &m_mode;
     QString m_loaded;
 
-    // The window as it reads with the translators installed now.
-    QMap<QString, QString> windowTexts()
+    web::SiteClient m_site;
+
+    // A window as it reads with the translators installed now.
+    QMap<QString, QString> windowTexts(const QString &window = QStringLiteral("main"))
     {
-        makeWindow();
-        QMap<QString, QString> texts = shownTexts(m_form.get());
-        closeWindow();
-        return texts;
+        if (window == QLatin1String("main")) {
+            makeWindow();
+            QMap<QString, QString> texts = shownTexts(m_form.get());
+            closeWindow();
+            return texts;
+        }
+        std::unique_ptr<QWidget> made;
+        if (window == QLatin1String("feedback")) {
+            identity::Identity product;
+            product.productName = QStringLiteral("Tessaloom");
+            made = std::make_unique<feedback::FeedbackDialog>(product, m_dialogs, m_shell, m_site,
+                                                              QStringLiteral("keldaro.example"));
+        } else {
+            auto owner = std::make_unique<QWidget>();
+            new update::UpdateNotice({QStringLiteral("Tessaloom"), QStringLiteral("2.10"),
+                                      QStringLiteral("https://dl.example/t.deb"),
+                                      QStringLiteral("keldaro.example")},
+                                     m_shell, owner.get());
+            made = std::move(owner);
+        }
+        return shownTexts(made.get());
     }
 
 private Q_SLOTS:
@@ -173,18 +206,29 @@ private Q_SLOTS:
         QCOMPARE(windowTexts().value(text), m_mode.german ? german : english);
     }
 
-    // Every text of the window changes with the language, or none does.
+    void everyTextFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("texts"); // at least
+        QTest::newRow("main window") << QStringLiteral("main") << 40;
+        QTest::newRow("feedback") << QStringLiteral("feedback") << 5;
+        QTest::newRow("update notice") << QStringLiteral("notice") << 2;
+    }
+
+    // Every text of a window changes with the language, or none does.
     void everyTextFollowsTheLanguage()
     {
-        const QMap<QString, QString> shown = windowTexts();
+        QFETCH(QString, window);
+        QFETCH(int, texts);
+        const QMap<QString, QString> shown = windowTexts(window);
         const QList<QTranslator *> translators = qApp->findChildren<QTranslator *>();
         for (QTranslator *translator : translators)
             QCoreApplication::removeTranslator(translator);
-        const QMap<QString, QString> english = windowTexts();
+        const QMap<QString, QString> english = windowTexts(window);
         for (QTranslator *translator : translators)
             QCoreApplication::installTranslator(translator);
 
-        QVERIFY(english.size() > 40);
+        QVERIFY2(english.size() >= texts, qPrintable(QStringList(english.values()).join(u',')));
         QCOMPARE(shown.keys(), english.keys());
         if (!m_mode.german) {
             QCOMPARE(shown, english);
