@@ -102,7 +102,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             .effect = m_setup.effect,
             .scale = m_setup.scale,
             .size = facts.size,
-            .damaged = !imagelist::pictureWarning(facts).isEmpty(),
+            .damaged = facts.endsEarly,
             .quality = m_setup.quality,
         };
     }
