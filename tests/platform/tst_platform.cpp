@@ -161,7 +161,14 @@ private Q_SLOTS:
         while (!process.readAllStandardOutput().startsWith("ready"))
             QVERIFY(process.waitForReadyRead(30000));
         process.terminate(); // SIGTERM
-        QVERIFY(process.waitForFinished(60000));
+        if (!process.waitForFinished(60000)) {
+            // What the probe said, for a failure that is hard to repeat.
+            process.kill();
+            process.waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("still running a minute after SIGTERM; it wrote: ") +
+                             QString::fromLocal8Bit(process.readAllStandardOutput() +
+                                                    process.readAllStandardError())));
+        }
         if (endsItsOwnWay) {
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(process.exitCode(), 0);
