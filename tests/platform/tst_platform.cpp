@@ -153,6 +153,13 @@ private Q_SLOTS:
 
     void quitSignals()
     {
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer takes every signal itself and holds it back until
+        // the thread reaches code it watches; a probe waiting in Qt's own,
+        // unwatched event loop may never see it. Debug and ASan builds run
+        // this test.
+        QSKIP("ThreadSanitizer holds asynchronous signals back");
+#endif
         QFETCH(QString, mode);
         QFETCH(bool, endsItsOwnWay);
         QProcess process;
