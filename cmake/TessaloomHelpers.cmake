@@ -67,6 +67,14 @@ endfunction()
 # desktop they run on.
 set(TESSALOOM_TEST_LOCALE "LANGUAGE=;LC_ALL=C.UTF-8")
 
+# Sanitizer settings for every test. The leak checker of GCC 12's runtime
+# takes some of glibc's dynamic TLS blocks for an older layout, reads a bogus
+# range from them and crashes at exit now and then ("Tracer caught signal
+# 11"); it is told not to follow __tls_get_addr, which it only needs for
+# blocks of libraries loaded later, and static TLS is still scanned.
+set(TESSALOOM_TEST_SANITIZERS "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+                              "ASAN_OPTIONS=intercept_tls_get_addr=0")
+
 # A Qt Test executable registered with CTest; every test runs offscreen.
 function(tessaloom_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
@@ -76,7 +84,6 @@ function(tessaloom_add_test name)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     tessaloom_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})
-    set(environment "QT_QPA_PLATFORM=offscreen" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-                    ${TESSALOOM_TEST_LOCALE})
+    set(environment "QT_QPA_PLATFORM=offscreen" ${TESSALOOM_TEST_SANITIZERS} ${TESSALOOM_TEST_LOCALE})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()
