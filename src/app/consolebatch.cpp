@@ -226,12 +226,12 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
                   QLatin1Char('\n'));
         return 1;
     }
-    const QString storedFormat = settings.format().toUpper();
+    // The stored choices are read as the window reads them: a format only
+    // as the window lists it, a quality only within its range.
+    const QString storedFormat = settings.format();
     setup.format = command.format.value_or(
-        QStringList{QStringLiteral("PNG"), QStringLiteral("JPG"), QStringLiteral("BMP")}.contains(
-            storedFormat)
-            ? storedFormat
-            : QStringLiteral("PNG"));
+        outputFormats().contains(storedFormat) ? storedFormat : QStringLiteral("PNG"));
+    setup.quality = command.quality.value_or(settings.quality());
     setup.effect = command.effect.value_or(pipeline::Effect::Simple);
     setup.scale = command.scale.value_or(std::clamp(settings.scale(), 1, 100));
     setup.jobs = command.jobs > 0 ? command.jobs : settings.parallel();

@@ -205,25 +205,66 @@ private Q_SLOTS:
         QVERIFY2(stdErr.contains("2 converted, 1 failed"), stdErr.constData());
     }
 
+    void theWindowsChoicesAreTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("sameAs");
+        QTest::addColumn<QStringList>("unlike");
+        QTest::newRow("format and scale")
+            << QByteArray("Format=BMP\r\nScale=3") << "one.bmp"
+            << QStringList{"--format=bmp", "--scale=3"} << QStringList{"--scale=6"};
+        QTest::newRow("WebP at its quality")
+            << QByteArray("Format=WEBP\r\nQuality=20") << "one.webp"
+            << QStringList{"--format=webp", "--quality=20"} << QStringList{"--quality=90"};
+        QTest::newRow("TIFF") << QByteArray("Format=TIFF") << "one.tiff"
+                              << QStringList{"--format=tiff"} << QStringList{};
+        QTest::newRow("JPEG quality out of range")
+            << QByteArray("Format=JPG\r\nQuality=0") << "one.jpg"
+            << QStringList{"--format=jpg", "--quality=90"} << QStringList{"--quality=5"};
+        // The window takes a format only as it lists it.
+        QTest::newRow("format in lower case") << QByteArray("Format=jpg") << "one.png"
+                                              << QStringList{"--format=png"} << QStringList{};
+    }
+
     void theWindowsChoicesAreTheDefaults()
     {
         // The window's choices stand where no option says otherwise, and
-        // the file is left as it was.
+        // the file is left as it was: the result is the one the same
+        // choices give as options, and not the one other choices give.
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, result);
+        QFETCH(QStringList, sameAs);
+        QFETCH(QStringList, unlike);
         const QString out = path(QStringLiteral("chosen"));
-        const QByteArray settings = "\xef\xbb\xbf[Settings]\r\nDestination=" + out.toUtf8() +
-                                    "\r\nFormat=BMP\r\nScale=3\r\n\r\n";
+        const QByteArray settings =
+            "\xef\xbb\xbf[Settings]\r\nDestination=" + out.toUtf8() + "\r\n" + stored + "\r\n\r\n";
         const QString settingsFile = path(QStringLiteral("app/settings.ini"));
         QVERIFY(writeFile(settingsFile, settings));
         QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
         QByteArray stdOut;
         QCOMPARE(run({"--convert", "-q", "one.png"}, &stdOut), 0);
-        QCOMPARE(stdOut, out.toUtf8() + "/one.bmp\n");
-        QVERIFY(readFile(out + QStringLiteral("/one.bmp")).startsWith("BM"));
+        QCOMPARE(stdOut, out.toUtf8() + '/' + result.toUtf8() + '\n');
+        const QByteArray bytes = readFile(out + '/' + result);
+        QVERIFY(!bytes.isEmpty());
         QCOMPARE(readFile(settingsFile), settings);
 
-        // Options win.
-        QCOMPARE(run({"--convert", "-q", "--format=jpg", "one.png"}, &stdOut), 0);
-        QCOMPARE(stdOut, out.toUtf8() + "/one.jpg\n");
+        const auto convert = [&](const QString &folder, const QStringList &options) {
+            const QString dir = path(folder);
+            QByteArray printed;
+            const QStringList arguments =
+                QStringList{"--convert", "-q", "--output", dir} + options + QStringList{"one.png"};
+            if (run(arguments, &printed) != 0 ||
+                printed != dir.toUtf8() + '/' + result.toUtf8() + '\n')
+                return QByteArray();
+            return readFile(dir + '/' + result);
+        };
+        QCOMPARE(convert(QStringLiteral("same"), sameAs), bytes);
+        if (!unlike.isEmpty()) {
+            const QByteArray other = convert(QStringLiteral("unlike"), unlike);
+            QVERIFY(!other.isEmpty());
+            QVERIFY(other != bytes);
+        }
         QCOMPARE(readFile(settingsFile), settings);
     }
 
