@@ -211,20 +211,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");
         QTest::addColumn<QStringList>("sameAs");
         QTest::addColumn<QStringList>("unlike");
+        QTest::addColumn<QString>("unlikeResult");
         QTest::newRow("format and scale")
             << QByteArray("Format=BMP\r\nScale=3") << "one.bmp"
-            << QStringList{"--format=bmp", "--scale=3"} << QStringList{"--scale=6"};
+            << QStringList{"--format=bmp", "--scale=3"} << QStringList{"--scale=6"} << "one.bmp";
         QTest::newRow("WebP at its quality")
             << QByteArray("Format=WEBP\r\nQuality=20") << "one.webp"
-            << QStringList{"--format=webp", "--quality=20"} << QStringList{"--quality=90"};
+            << QStringList{"--format=webp", "--quality=20"} << QStringList{"--quality=90"}
+            << "one.webp";
         QTest::newRow("TIFF") << QByteArray("Format=TIFF") << "one.tiff"
-                              << QStringList{"--format=tiff"} << QStringList{};
+                              << QStringList{"--format=tiff"} << QStringList{"--format=jpg"}
+                              << "one.jpg";
         QTest::newRow("JPEG quality out of range")
             << QByteArray("Format=JPG\r\nQuality=0") << "one.jpg"
-            << QStringList{"--format=jpg", "--quality=90"} << QStringList{"--quality=5"};
+            << QStringList{"--format=jpg", "--quality=90"} << QStringList{"--quality=5"}
+            << "one.jpg";
         // The window takes a format only as it lists it.
-        QTest::newRow("format in lower case") << QByteArray("Format=jpg") << "one.png"
-                                              << QStringList{"--format=png"} << QStringList{};
+        QTest::newRow("format in lower case")
+            << QByteArray("Format=jpg") << "one.png" << QStringList{"--format=png"}
+            << QStringList{"--format=jpg"} << "one.jpg";
     }
 
     void theWindowsChoicesAreTheDefaults()
@@ -236,6 +241,7 @@ private Q_SLOTS:
         QFETCH(QString, result);
         QFETCH(QStringList, sameAs);
         QFETCH(QStringList, unlike);
+        QFETCH(QString, unlikeResult);
         const QString out = path(QStringLiteral("chosen"));
         const QByteArray settings =
             "\xef\xbb\xbf[Settings]\r\nDestination=" + out.toUtf8() + "\r\n" + stored + "\r\n\r\n";
@@ -249,22 +255,22 @@ private Q_SLOTS:
         QVERIFY(!bytes.isEmpty());
         QCOMPARE(readFile(settingsFile), settings);
 
-        const auto convert = [&](const QString &folder, const QStringList &options) {
+        const auto convert = [&](const QString &folder, const QStringList &options,
+                                 const QString &name) {
             const QString dir = path(folder);
             QByteArray printed;
             const QStringList arguments =
                 QStringList{"--convert", "-q", "--output", dir} + options + QStringList{"one.png"};
             if (run(arguments, &printed) != 0 ||
-                printed != dir.toUtf8() + '/' + result.toUtf8() + '\n')
+                printed != dir.toUtf8() + '/' + name.toUtf8() + '\n')
                 return QByteArray();
-            return readFile(dir + '/' + result);
+            return readFile(dir + '/' + name);
         };
-        QCOMPARE(convert(QStringLiteral("same"), sameAs), bytes);
-        if (!unlike.isEmpty()) {
-            const QByteArray other = convert(QStringLiteral("unlike"), unlike);
-            QVERIFY(!other.isEmpty());
-            QVERIFY(other != bytes);
-        }
+        QCOMPARE(convert(QStringLiteral("same"), sameAs, result), bytes);
+        // Options win.
+        const QByteArray other = convert(QStringLiteral("unlike"), unlike, unlikeResult);
+        QVERIFY(!other.isEmpty());
+        QVERIFY(other != bytes);
         QCOMPARE(readFile(settingsFile), settings);
     }
 
