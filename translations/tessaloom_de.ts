@@ -778,27 +778,34 @@ Bitte versuchen Sie es später noch einmal.</translation>
 <context>
     <name>pipeline::ToolWorker</name>
     <message>
-        <source>the preview worker stopped</source>
-        <translation>der Vorschauprozess wurde beendet</translation>
-    </message>
-    <message>
-        <source>the preview worker ended (status %1)</source>
-        <extracomment>%1 is the worker process&apos;s exit status.</extracomment>
-        <translation>der Vorschauprozess hat sich beendet (Status %1)</translation>
-    </message>
-    <message>
-        <source>the preview worker did not answer within %1 s</source>
-        <extracomment>%1 is a number of seconds.</extracomment>
-        <translation>der Vorschauprozess hat nicht innerhalb von %1 s geantwortet</translation>
-    </message>
-    <message>
-        <source>the preview worker stopped (signal %1)</source>
-        <translation>der Vorschauprozess wurde beendet (Signal %1)</translation>
-    </message>
-    <message>
         <source>aborted</source>
-        <extracomment>Why a preview run ended: it was given up.</extracomment>
+        <extracomment>Why a run ended: it was given up.</extracomment>
         <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>the tool&apos;s worker ended (status %1)</source>
+        <extracomment>Why a picture failed: G&apos;MIC&apos;s worker process ended; %1 is its exit status.</extracomment>
+        <translation>der Hilfsprozess des Werkzeugs hat sich beendet (Status %1)</translation>
+    </message>
+    <message>
+        <source>the tool did not answer within %1 s</source>
+        <extracomment>Why a picture failed: G&apos;MIC&apos;s worker hung; %1 is a number of seconds.</extracomment>
+        <translation>das Werkzeug hat nicht innerhalb von %1 s geantwortet</translation>
+    </message>
+    <message>
+        <source>the tool&apos;s worker did not start within %1 s</source>
+        <extracomment>Why the command-line tool is used: %1 is a number of seconds.</extracomment>
+        <translation>der Hilfsprozess des Werkzeugs ist nicht innerhalb von %1 s gestartet</translation>
+    </message>
+    <message>
+        <source>the tool&apos;s worker sent a reply no worker sends</source>
+        <extracomment>Why a picture failed: G&apos;MIC&apos;s worker wrote what it never should.</extracomment>
+        <translation>der Hilfsprozess des Werkzeugs hat eine ungültige Antwort gesendet</translation>
+    </message>
+    <message>
+        <source>the tool&apos;s worker is of another version (%1)</source>
+        <extracomment>Why the command-line tool is used: %1 is what the worker said first.</extracomment>
+        <translation>der Hilfsprozess des Werkzeugs hat eine andere Version (%1)</translation>
     </message>
 </context>
 <context>

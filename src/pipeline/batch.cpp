@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include "outputfiles.h"
+#include "toolworker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +88,18 @@ qint64 conversionMemory(QSize size)
     return Base + qint64(std::max(size.width(), 0)) * std::max(size.height(), 0) * BytesPerPixel;
 }
 
+std::chrono::milliseconds batchTimeLimit(QSize size)
+{
+    // Measured: G'MIC's slowest run, Quadtree at 100 on one thread, takes
+    // a few seconds a megapixel.
+    using namespace std::chrono_literals;
+    const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    return 120s + 60s * (pixels / 1'000'000);
+}
+
 Batch::Batch(QObject *parent) : QObject(parent) {}
+
+Batch::~Batch() = default;
 
 void Batch::setParallel(int conversions, qint64 memory)
 {
@@ -121,7 +133,12 @@ void Batch::start(const QString &toolFolder, const QString &tempFolder, NextImag
     m_slots.resize(size_t(count));
     for (size_t i = 0; i < m_slots.size(); ++i) {
         Slot &slot = m_slots[i];
+        // Loading G'MIC goes on while the first pictures are prepared.
+        slot.worker = std::make_unique<ToolWorker>(
+            toolFolder, QStringList{QStringLiteral("OMP_NUM_THREADS=%1").arg(m_threadsEach)});
+        slot.worker->warmUp();
         slot.conversion = std::make_unique<Conversion>();
+        slot.conversion->setWorker(slot.worker.get());
         connect(
             slot.conversion.get(), &Conversion::finished, this,
             [this, &slot](const ConversionResult &result) { conversionFinished(slot, result); });
@@ -174,7 +191,20 @@ void Batch::startMore()
     if (runningCount() == 0 && (m_stopping || m_listDone)) {
         m_running = false;
         m_next = nullptr;
+        endWorkers();
         Q_EMIT finished(m_stored, m_failed, m_stopping);
+    }
+}
+
+void Batch::endWorkers()
+{
+    // Idle now; their memory is of no use until the next batch. This may run
+    // inside a worker's own signal, so each goes once control is back in
+    // the event loop.
+    for (Slot &slot : m_slots) {
+        slot.conversion->setWorker(nullptr);
+        if (slot.worker)
+            slot.worker.release()->deleteLater();
     }
 }
 
@@ -195,6 +225,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
     job.tempFolder = m_tempFolder;
     job.tag = QStringLiteral("-%1").arg(slotNumber + 1);
     job.environment = {QStringLiteral("OMP_NUM_THREADS=%1").arg(m_threadsEach)};
+    job.timeLimit = batchTimeLimit(image.size);
     slot.index = m_index++;
     slot.output = job.output;
     slot.memory = memory;

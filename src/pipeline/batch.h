@@ -10,12 +10,15 @@
 #include <QSet>
 #include <QSize>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace pipeline {
+
+class ToolWorker;
 
 // Where a batch stores one image before the name is made unique: the
 // destination, a separator unless it ends in one, the input's file name
@@ -56,14 +59,20 @@ int conversionsAtOnce(int setting, int cores);
 // holds the picture several times over in 32-bit floats.
 qint64 conversionMemory(QSize size);
 
+// How long one picture of that size may keep a batch's warm worker busy
+// before the worker counts as hung: many times what G'MIC takes on a busy
+// machine.
+std::chrono::milliseconds batchTimeLimit(QSize size);
+
 // Converts images beside the event loop, several at once (see
-// setParallel()). It asks for each next image only when that image's turn
-// comes, so what the user changes meanwhile (the list, the destination, the
-// format, the effect, the scale) applies to the rest. Output names are
-// chosen in list order when each image starts, skipping the names of
-// conversions still running, so they are those one after the other gives;
-// except that a name left free by an image that fails while later ones with
-// the same name have started stays unused.
+// setParallel()), each conversion on a G'MIC worker of its own that is
+// started with the batch and kept warm for its next picture (the
+// command-line tool where no worker can start). It asks for each next image only when that image's
+// turn comes, so what the user changes meanwhile (the list, the destination, the format, the
+// effect, the scale) applies to the rest. Output names are chosen in list order when each image
+// starts, skipping the names of conversions still running, so they are those one after the other
+// gives; except that a name left free by an image that fails while later ones with the same name
+// have started stays unused.
 class Batch : public QObject
 {
     Q_OBJECT
@@ -73,6 +82,7 @@ public:
     using NextImage = std::function<std::optional<BatchImage>()>;
 
     explicit Batch(QObject *parent = nullptr);
+    ~Batch() override;
 
     // Up to `conversions` at once (0: one per core; never more than the
     // cores, see conversionsAtOnce()), fewer when the
@@ -103,6 +113,7 @@ Q_SIGNALS:
 private:
     struct Slot
     {
+        std::unique_ptr<ToolWorker> worker; // outlives the conversion that uses it
         std::unique_ptr<Conversion> conversion;
         int index = -1; // the image it converts; -1 when free
         QString output;
@@ -111,6 +122,7 @@ private:
     };
 
     void startMore();
+    void endWorkers();
     void startImage(Slot &slot, int slotNumber, const BatchImage &image, qint64 memory);
     void conversionFinished(Slot &slot, const ConversionResult &result);
     int runningCount() const;

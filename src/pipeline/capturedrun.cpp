@@ -8,9 +8,6 @@
 
 namespace pipeline {
 
-namespace {
-
-// "the tool stopped (signal 6, SIGABRT)".
 QString toolStoppedText(int signal)
 {
     const char *name = ::sigabbrev_np(signal);
@@ -25,16 +22,17 @@ QString toolStoppedText(int signal)
                       .arg(signal);
 }
 
-} // namespace
+void endWithThisProcess(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 CapturedRun::CapturedRun(CommandLog &log, QObject *parent)
     : QObject(parent), m_log(log), m_decoder(QStringDecoder::System)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardInputFile(QProcess::nullDevice()); // nothing to wait for
-    // A tool left running for nobody when this process is killed outright
-    // would go on eating the machine.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    endWithThisProcess(m_process);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &CapturedRun::readOutput);
     connect(&m_process, &QProcess::finished, this,
             [this](int exitCode, QProcess::ExitStatus status) {
@@ -68,7 +66,7 @@ void CapturedRun::start(const QString &program, const ToolCommand &command,
     // One decoder for the whole run, so a character split across two reads
     // still comes out whole.
     m_decoder = QStringDecoder(QStringDecoder::System);
-    m_log.addLine(QStringLiteral("Commencing processing..."));
+    m_log.openRun();
     m_process.setProgram(program);
     m_process.setArguments(command.arguments);
     m_process.setWorkingDirectory(workingFolder);
@@ -107,9 +105,7 @@ void CapturedRun::end(bool succeeded, int signal)
     m_signal = signal;
     if (signal != 0)
         m_log.addLine(toolStoppedText(signal));
-    m_log.addLine(QStringLiteral("Processing completed successfully."));
-    m_log.addLine(QString(34, QLatin1Char('*')));
-    m_log.addLine(QString());
+    m_log.closeRun(succeeded);
     Q_EMIT finished();
 }
 

@@ -10,6 +10,15 @@
 
 namespace pipeline {
 
+// Why a run failed when a signal ended the tool or the worker running it:
+// "the tool stopped (signal 6, SIGABRT)".
+QString toolStoppedText(int signal);
+
+// Makes the process started next by `process` end when this one does, also
+// when this one is killed outright: a tool or worker left running for
+// nobody would go on holding the machine.
+void endWithThisProcess(QProcess &process);
+
 // One run of the tool beside the event loop. The log gets the opening line
 // at start(), the output as it arrives and the closing lines when the run
 // ends; finished() follows exactly once per start(), also when the program

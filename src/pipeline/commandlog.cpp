@@ -65,6 +65,19 @@ void CommandLog::clear()
     m_pendingCode.clear();
 }
 
+void CommandLog::openRun()
+{
+    addLine(QStringLiteral("Commencing processing..."));
+}
+
+void CommandLog::closeRun(bool succeeded)
+{
+    addLine(succeeded ? QStringLiteral("Processing completed successfully.")
+                      : QStringLiteral("Processing failed."));
+    addLine(QString(34, QLatin1Char('*')));
+    addLine(QString());
+}
+
 void CommandLog::addLine(const QString &line)
 {
     if (m_outputStart >= 0 && m_outputEnd < 0)

@@ -15,6 +15,11 @@ public:
     static constexpr qsizetype MaximumOutput = qsizetype{1024} * 1024;
 
     void clear();
+    // The frame around a run, the same for the command-line tool and the
+    // warm worker: the opening line, and after the output the closing
+    // lines, which say "completed successfully" only for a run that did.
+    void openRun();
+    void closeRun(bool succeeded);
     // Adds a line of the frame, starting a new one first when the text
     // does not end in one.
     void addLine(const QString &line);

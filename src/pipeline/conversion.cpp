@@ -254,9 +254,11 @@ void Conversion::setWorker(ToolWorker *worker)
 void Conversion::runTool()
 {
     m_inWorker = m_worker && m_worker->isAvailable();
-    if (m_inWorker)
+    if (m_inWorker) {
+        if (m_job.timeLimit.count() > 0)
+            m_worker->setTimeLimit(m_job.timeLimit);
         m_worker->run(m_prepared.command, m_log);
-    else
+    } else
         m_run.start(toolProgram(m_job.toolFolder), m_prepared.command, m_job.toolFolder,
                     m_job.environment);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 namespace pipeline {
@@ -33,6 +34,9 @@ struct ConversionJob
     // folder: part of their names. At most one running conversion has each.
     QString tag = {};
     int quality = 90; // of a JPEG or WebP result, 1 to 100
+    // How long the warm worker may take before it counts as hung (0: its
+    // own limit).
+    std::chrono::milliseconds timeLimit{0};
 };
 
 struct ConversionResult

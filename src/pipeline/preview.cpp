@@ -23,6 +23,13 @@ namespace {
 // step's time counts as usual.
 constexpr qint64 PatienceWithAStep = 1000;
 
+// How long the worker may take over a step before it counts as hung and is
+// replaced: a few times the slowest step it has finished, and never less
+// than Quadtree's finest cells take on a pane-size picture on a busy
+// machine. Three such steps in a row leave the preview to the command-line
+// tool.
+constexpr qint64 WorkerPatienceFloor = 10000;
+
 // 8 bits a channel or fewer, and no transparency.
 bool isOpaque8Bit(QImage::Format format)
 {
@@ -292,6 +299,7 @@ void Preview::advance()
     job.simpleFactorY = copy.factorY;
     job.toolFolder = m_running.toolFolder;
     job.tempFolder = m_running.tempFolder;
+    job.timeLimit = std::chrono::milliseconds(std::max(WorkerPatienceFloor, 4 * m_slowestRunTime));
     m_runClock.start();
     m_conversion.start(job);
 }
@@ -318,8 +326,10 @@ void Preview::conversionFinished(const ConversionResult &result)
 {
     m_patience.stop();
     m_givenUp = false;
-    if (result.stored)
+    if (result.stored) {
         m_lastRunTime = m_runClock.elapsed();
+        m_slowestRunTime = std::max(m_slowestRunTime, m_lastRunTime);
+    }
     if (result.stored) {
         QImageReader reader(m_output, QFileInfo(m_output).suffix().toLatin1());
         QImage picture = reader.read();

@@ -135,9 +135,10 @@ private:
     PreviewRequest m_pending;
     PreviewRequest m_running;
     QElapsedTimer m_runClock;
-    QTimer m_patience;        // ends a slow run once a newer request waits
-    qint64 m_lastRunTime = 0; // ms, of the last run that gave a picture
-    bool m_givenUp = false;   // the running one is being ended
+    QTimer m_patience;           // ends a slow run once a newer request waits
+    qint64 m_lastRunTime = 0;    // ms, of the last run that gave a picture
+    qint64 m_slowestRunTime = 0; // ms, of the slowest
+    bool m_givenUp = false;      // the running one is being ended
     bool m_hasPending = false;
     bool m_busy = false;
     QString m_output;

@@ -2,8 +2,7 @@
 
 #include "worker/protocol.h"
 
-#include <csignal>
-#include <sys/prctl.h>
+#include <algorithm>
 
 namespace pipeline {
 
@@ -15,15 +14,21 @@ constexpr std::chrono::milliseconds AbortGrace{1000};
 
 QString exitReason(int exitCode, QProcess::ExitStatus status)
 {
+    // After a crash the code is the signal's number.
     if (status == QProcess::CrashExit)
-        return ToolWorker::tr("the preview worker stopped");
-    //: %1 is the worker process's exit status.
-    return ToolWorker::tr("the preview worker ended (status %1)").arg(exitCode);
+        return toolStoppedText(exitCode);
+    //: Why a picture failed: G'MIC's worker process ended; %1 is its exit status.
+    return ToolWorker::tr("the tool's worker ended (status %1)").arg(exitCode);
+}
+
+QString seconds(std::chrono::milliseconds time)
+{
+    return QString::number(double(time.count()) / 1000.0);
 }
 
 } // namespace
 
-ToolWorker::ToolWorker(const QString &toolFolder, QObject *parent)
+ToolWorker::ToolWorker(const QString &toolFolder, const QStringList &environment, QObject *parent)
     : QObject(parent), m_program(toolFolder + u'/' + QLatin1String(worker::ProgramName)),
       m_decoder(QStringDecoder::System)
 {
@@ -33,28 +38,34 @@ ToolWorker::ToolWorker(const QString &toolFolder, QObject *parent)
     // a running batch, or anything else busy, spinning threads take the
     // cores from the ones with work, and a preview of a fraction of a second
     // takes half a minute. Waiting asleep costs a few microseconds instead.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("OMP_WAIT_POLICY")))
-        environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
-    m_process.setProcessEnvironment(environment);
-    // A worker left running for nobody would hold its memory for good.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    QProcessEnvironment systemEnvironment = QProcessEnvironment::systemEnvironment();
+    if (!systemEnvironment.contains(QStringLiteral("OMP_WAIT_POLICY")))
+        systemEnvironment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
+    for (const QString &entry : environment) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals > 0)
+            systemEnvironment.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    m_process.setProcessEnvironment(systemEnvironment);
+    endWithThisProcess(m_process);
     m_deadline.setSingleShot(true);
+    m_startTimer.setSingleShot(true);
     m_abortGrace.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        //: %1 is a number of seconds.
-        kill(tr("the preview worker did not answer within %1 s").arg(m_timeLimit.count() / 1000.0));
+        //: Why a picture failed: G'MIC's worker hung; %1 is a number of seconds.
+        kill(tr("the tool did not answer within %1 s").arg(seconds(m_timeLimit)));
+    });
+    connect(&m_startTimer, &QTimer::timeout, this, [this] {
+        //: Why the command-line tool is used: %1 is a number of seconds.
+        giveUp(tr("the tool's worker did not start within %1 s").arg(seconds(m_startLimit)));
     });
     connect(&m_abortGrace, &QTimer::timeout, this, [this] { kill(QString()); });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ToolWorker::readReplies);
     connect(&m_process, &QProcess::readyReadStandardError, this, &ToolWorker::readMessages);
     connect(&m_process, &QProcess::finished, this, &ToolWorker::processEnded);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        m_available = false;
-        if (m_busy)
-            end({.kind = WorkerOutcome::Kind::Unavailable, .message = m_process.errorString()});
+        if (error == QProcess::FailedToStart)
+            giveUp(m_process.errorString());
     });
 }
 
@@ -78,24 +89,26 @@ void ToolWorker::start()
     m_ready = false;
     m_replies.clear();
     m_killReason.clear();
+    m_startTimer.start(m_startLimit);
     m_process.start();
 }
 
 void ToolWorker::run(const ToolCommand &command, CommandLog &log)
 {
     Q_ASSERT(!m_busy);
+    m_deferFinished = true;
     m_busy = true;
     m_sent = false;
     m_log = &log;
     m_arguments = command.arguments;
     ++m_serial;
     m_decoder = QStringDecoder(QStringDecoder::System);
-    m_deadline.start(m_timeLimit);
     if (!m_available)
-        return end({.kind = WorkerOutcome::Kind::Unavailable});
-    if (m_process.state() == QProcess::NotRunning)
+        end({.kind = WorkerOutcome::Kind::Unavailable});
+    else if (m_process.state() == QProcess::NotRunning)
         start();
     send();
+    m_deferFinished = false;
 }
 
 void ToolWorker::send()
@@ -108,7 +121,7 @@ void ToolWorker::send()
     // The log tells of the run from here on: a worker that turns out not to
     // start leaves it to the command-line tool.
     if (m_log != nullptr)
-        m_log->addLine(QStringLiteral("Commencing processing..."));
+        m_log->openRun();
     QByteArray request = QByteArray(worker::Run) + ' ' + QByteArray::number(m_serial) + ' ' +
                          QByteArray::number(m_arguments.size()) + '\n';
     for (const QString &argument : m_arguments)
@@ -124,13 +137,13 @@ void ToolWorker::abort()
     m_log = nullptr;
     if (!m_sent) {
         // Still loading: the request has not gone out, and need not.
-        m_busy = false;
-        m_deadline.stop();
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT finished({.kind = WorkerOutcome::Kind::Aborted}); },
-            Qt::QueuedConnection);
+        m_deferFinished = true;
+        end({.kind = WorkerOutcome::Kind::Aborted});
+        m_deferFinished = false;
         return;
     }
+    // The worker answers "aborted" whether the run was under way or still
+    // waiting; only one that does not answer in time is ended.
     m_process.write(QByteArray(worker::Abort) + ' ' + QByteArray::number(m_serial) + '\n');
     if (!m_abortGrace.isActive())
         m_abortGrace.start(AbortGrace);
@@ -138,33 +151,78 @@ void ToolWorker::abort()
 
 void ToolWorker::readReplies()
 {
-    m_replies += m_process.readAllStandardOutput();
-    qsizetype newline;
-    while ((newline = m_replies.indexOf('\n')) >= 0) {
-        const QByteArray line = m_replies.left(newline);
-        m_replies.remove(0, newline + 1);
-        if (line == worker::Ready) {
-            m_ready = true;
-            send();
-            continue;
+    // Read in pieces no longer than a line may be, and look for the end of
+    // a line only in what is new: a worker that writes without line breaks
+    // is ended once it passes that length, before it can fill the memory.
+    while (m_process.bytesAvailable() > 0 && m_process.state() != QProcess::NotRunning) {
+        const qsizetype scanned = m_replies.size();
+        m_replies += m_process.read(worker::MaximumLine + 1 - m_replies.size());
+        qsizetype from = 0;
+        qsizetype newline = m_replies.indexOf('\n', scanned);
+        while (newline >= 0) {
+            const QByteArrayView line(m_replies.constData() + from, newline - from);
+            from = newline + 1;
+            // G'MIC's messages, then possibly a reply after a message that
+            // did not end its line.
+            const qsizetype mark = line.indexOf(worker::ReplyMark);
+            if (mark != 0)
+                logOutput(line.first(mark < 0 ? line.size() : mark));
+            if (mark >= 0 && !takeReply(line.sliced(mark + 1).toByteArray()))
+                return;
+            newline = m_replies.indexOf('\n', from);
         }
-        // "done <id> <outcome> [message]"
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() < 3 || words[0] != worker::Done || !m_busy || !m_sent ||
-            words[1].toULongLong() != m_serial)
-            continue; // a run given up already
-        const QByteArray &outcome = words[2];
-        if (m_log == nullptr || outcome == worker::Aborted) {
-            end({.kind = WorkerOutcome::Kind::Aborted});
-        } else if (outcome == worker::Ok) {
-            end({.kind = WorkerOutcome::Kind::Succeeded});
-        } else {
-            const qsizetype start = words[0].size() + words[1].size() + words[2].size() + 3;
-            const QString message = QString::fromLocal8Bit(line.mid(start)).trimmed();
-            m_log->addOutput(message + u'\n');
-            end({.kind = WorkerOutcome::Kind::Failed, .message = message});
+        m_replies.remove(0, from);
+        if (m_replies.size() > worker::MaximumLine) {
+            //: Why a picture failed: G'MIC's worker wrote what it never should.
+            const QString reason = tr("the tool's worker sent a reply no worker sends");
+            return m_ready ? kill(reason) : giveUp(reason);
         }
     }
+}
+
+void ToolWorker::logOutput(QByteArrayView line)
+{
+    if (m_log != nullptr && m_sent)
+        m_log->addOutput(m_decoder.decode(line) + u'\n');
+}
+
+// Takes one line from the worker; false when the worker is being ended.
+bool ToolWorker::takeReply(const QByteArray &line)
+{
+    const QList<QByteArray> words = line.split(' ');
+    if (!m_ready) {
+        // "ready <protocol> <gmic>": a worker of another build would not
+        // give the command-line tool's results.
+        if (words.size() != 3 || words[0] != worker::Ready ||
+            words[1].toInt() != worker::ProtocolVersion ||
+            words[2].toInt() != TESSALOOM_GMIC_VERSION) {
+            //: Why the command-line tool is used: %1 is what the worker said first.
+            giveUp(tr("the tool's worker is of another version (%1)")
+                       .arg(QString::fromLocal8Bit(line.left(80))));
+            return false;
+        }
+        m_startTimer.stop();
+        m_ready = true;
+        send();
+        return true;
+    }
+    // "done <id> <outcome> [message]"
+    if (words.size() < 3 || words[0] != worker::Done || !m_busy || !m_sent ||
+        words[1].toULongLong() != m_serial)
+        return true; // a run given up already
+    m_failures = 0;  // the worker answered: G'MIC's own errors are the picture's
+    const QByteArray &outcome = words[2];
+    if (m_log == nullptr || outcome == worker::Aborted) {
+        end({.kind = WorkerOutcome::Kind::Aborted});
+    } else if (outcome == worker::Ok) {
+        end({.kind = WorkerOutcome::Kind::Succeeded});
+    } else {
+        const qsizetype start = words[0].size() + words[1].size() + words[2].size() + 3;
+        const QString message = QString::fromLocal8Bit(line.mid(start)).trimmed();
+        m_log->addOutput(message + u'\n');
+        end({.kind = WorkerOutcome::Kind::Failed, .message = message});
+    }
+    return true;
 }
 
 void ToolWorker::readMessages()
@@ -177,28 +235,23 @@ void ToolWorker::readMessages()
 void ToolWorker::processEnded(int exitCode, QProcess::ExitStatus status)
 {
     readMessages();
-    const bool everReady = m_ready;
-    m_ready = false;
-    if (!everReady && m_killReason.isEmpty() && status == QProcess::NormalExit) {
-        // It gave up before loading G'MIC (the loader's status when the
-        // library is missing): it will not get further next time either.
-        m_available = false;
-        if (m_busy)
-            end({.kind = WorkerOutcome::Kind::Unavailable,
-                 .message = exitReason(exitCode, status)});
+    m_startTimer.stop();
+    const bool wasReady = std::exchange(m_ready, false);
+    if (!wasReady) {
+        // Whatever ends a worker before it has loaded G'MIC (the loader's
+        // status when the library is missing, a crash while loading) will
+        // end the next one too.
+        if (m_available)
+            giveUp(m_killReason.isEmpty() ? exitReason(exitCode, status) : m_killReason);
         return;
     }
     if (!m_busy)
         return;
     if (m_log == nullptr)
         return end({.kind = WorkerOutcome::Kind::Aborted});
-    QString reason = m_killReason;
-    if (reason.isEmpty()) {
-        reason = exitReason(exitCode, status);
-        // QProcess does not tell which signal; the status does.
-        if (status == QProcess::CrashExit)
-            reason = tr("the preview worker stopped (signal %1)").arg(exitCode);
-    }
+    const QString reason = m_killReason.isEmpty() ? exitReason(exitCode, status) : m_killReason;
+    if (++m_failures >= FailuresAllowed)
+        m_available = false;
     if (m_sent)
         m_log->addOutput(reason + u'\n');
     else
@@ -208,9 +261,24 @@ void ToolWorker::processEnded(int exitCode, QProcess::ExitStatus status)
 
 void ToolWorker::kill(const QString &reason)
 {
-    //: Why a preview run ended: it was given up.
+    //: Why a run ended: it was given up.
     m_killReason = reason.isEmpty() ? tr("aborted") : reason;
     m_process.kill(); // processEnded() reports the run
+}
+
+void ToolWorker::giveUp(const QString &reason)
+{
+    if (!m_available)
+        return;
+    m_available = false;
+    m_ready = false;
+    m_startTimer.stop();
+    if (m_process.state() != QProcess::NotRunning) {
+        m_killReason = reason;
+        m_process.kill();
+    }
+    if (m_busy)
+        end({.kind = WorkerOutcome::Kind::Unavailable, .message = reason});
 }
 
 void ToolWorker::end(const WorkerOutcome &outcome)
@@ -220,11 +288,15 @@ void ToolWorker::end(const WorkerOutcome &outcome)
     m_busy = false;
     if (m_log != nullptr && m_sent) {
         readMessages();
-        m_log->addLine(QStringLiteral("Processing completed successfully."));
-        m_log->addLine(QString(34, QLatin1Char('*')));
-        m_log->addLine(QString());
+        m_log->closeRun(outcome.kind == WorkerOutcome::Kind::Succeeded);
     }
     m_log = nullptr;
+    if (m_deferFinished) {
+        // The caller is still in the call that led here.
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { Q_EMIT finished(outcome); }, Qt::QueuedConnection);
+        return;
+    }
     Q_EMIT finished(outcome);
 }
 

@@ -1,7 +1,8 @@
-// The G'MIC interpreter kept loaded for the preview. Loading the tool and
-// its command library costs a few tenths of a second, far more than the
-// effect on a pane-size picture; this program pays it once and then runs
-// one command line after another, as the command-line tool would run it.
+// The G'MIC interpreter kept loaded for the preview and the batch. Loading
+// the tool and its command library costs a few tenths of a second, far more
+// than the effect on a pane-size picture or a small photo; this program pays
+// it once and then runs one command line after another, as the command-line
+// tool would run it.
 //
 // It links the G'MIC library and nothing of the program's, so that
 // library's licence terms stay with this executable.
@@ -10,6 +11,7 @@
 
 #include <gmic.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +34,7 @@ struct Request
 {
     std::string id;
     std::vector<std::string> arguments;
+    bool aborted = false; // given up while it waited: answered without running
 };
 
 // Requests read from the program, and the abort flag of the one running.
@@ -73,12 +77,19 @@ public:
     }
 
     // Raises the flag only for the run it names, so a late abort never
-    // ends the next one. A request still waiting is dropped instead.
+    // ends the next one. A request still waiting is marked instead, so it
+    // is answered in its turn without running.
     void abort(const std::string &id)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_running.empty() && m_running == id)
+        if (!m_running.empty() && m_running == id) {
             std::atomic_ref(m_abort).store(true);
+            return;
+        }
+        const auto waiting = std::find_if(m_requests.begin(), m_requests.end(),
+                                          [&id](const Request &r) { return r.id == id; });
+        if (waiting != m_requests.end())
+            waiting->aborted = true;
     }
 
     // The interpreter polls this between steps and inside long loops.
@@ -93,36 +104,30 @@ private:
     bool m_closed = false;
 };
 
-// The program's side of the protocol goes through its own descriptor:
-// G'MIC may print to standard output, which is sent to standard error.
+// Replies and what G'MIC prints share standard output, so the program reads
+// a run's messages in the order they came, all of them before the run's
+// answer. G'MIC's messages to standard error join them; a reply is told
+// apart by its mark.
 class Reply
 {
 public:
-    Reply()
-    {
-        std::fflush(stdout);
-        const int channel = ::dup(STDOUT_FILENO);
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        m_channel = ::fdopen(channel, "w");
-    }
-
-    bool isOpen() const { return m_channel != nullptr; }
+    Reply() { ::dup2(STDOUT_FILENO, STDERR_FILENO); }
 
     void send(const std::string &line)
     {
-        std::fputs(line.c_str(), m_channel);
-        std::fputc('\n', m_channel);
-        std::fflush(m_channel);
+        std::fputc(worker::ReplyMark, stdout);
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
     }
-
-private:
-    std::FILE *m_channel = nullptr;
 };
 
-// One line of text with its line breaks folded: a reply is one line.
+// One line of text with its line breaks folded, short enough for a reply.
 std::string oneLine(const char *text)
 {
     std::string line(text ? text : "");
+    if (line.size() > size_t(worker::MaximumLine / 2))
+        line.resize(size_t(worker::MaximumLine / 2));
     for (char &c : line) {
         if (c == '\n' || c == '\r')
             c = ' ';
@@ -179,16 +184,22 @@ void readRequests(Inbox &inbox)
 int main()
 {
     Reply reply;
-    if (!reply.isOpen())
-        return 1;
 
     gmic interpreter; // loads the command library once
-    reply.send(worker::Ready);
+    reply.send(std::string(worker::Ready) + ' ' + std::to_string(worker::ProtocolVersion) + ' ' +
+               std::to_string(gmic_version));
 
     Inbox inbox;
     std::thread reader(readRequests, std::ref(inbox));
     while (const std::optional<Request> request = inbox.take()) {
+        if (request->aborted) {
+            inbox.finish();
+            reply.send(std::string(worker::Done) + ' ' + request->id + ' ' + worker::Aborted);
+            continue;
+        }
         std::string outcome = worker::Ok;
+        // What the command-line tool tells of a run, for the log.
+        interpreter.verbosity = 1;
         try {
             gmic_list<float> images;
             gmic_list<char> names;
@@ -200,6 +211,10 @@ int main()
         if (std::atomic_ref(*inbox.abortFlag()).load())
             outcome = worker::Aborted;
         inbox.finish();
+        // The run's pictures are gone; hand their memory back, so a worker
+        // that converted a few large photos does not hold it for the rest
+        // of a long batch.
+        ::malloc_trim(0);
         reply.send(std::string(worker::Done) + ' ' + request->id + ' ' + outcome);
     }
     reader.join();

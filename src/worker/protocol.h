@@ -1,21 +1,31 @@
 #pragma once
 
-// What the preview's G'MIC worker and the program say to each other, one
-// line at a time over the worker's standard input and output. Arguments
-// never hold a line break: the pipeline hands the tool only paths it reads
-// as they stand.
+// What a G'MIC worker and the program say to each other, one line at a time
+// over the worker's standard input and output. Arguments never hold a line
+// break: the pipeline hands the tool only paths it reads as they stand.
+// The worker's lines begin with ReplyMark; every other line on its output is
+// what G'MIC printed, in order, so a run's messages all come before its
+// "done".
 //
-//   worker -> program  "ready"                       the interpreter is loaded
+//   worker -> program  "ready <protocol> <gmic>"     the interpreter is loaded;
+//                                                    the versions this worker speaks
 //   program -> worker  "run <id> <count>"            followed by <count> lines,
 //                                                    one argument each
-//   program -> worker  "abort <id>"                  ends run <id> if it still goes on
+//   program -> worker  "abort <id>"                  ends run <id> if it still goes on,
+//                                                    or drops it while it waits
 //   worker -> program  "done <id> ok"
 //                      "done <id> aborted"
 //                      "done <id> failed <message>"
 //
-// Whatever G'MIC itself prints goes to the worker's standard error.
+// Every request gets exactly one "done", in the order they were sent.
 
 namespace worker {
+
+// Raised whenever a line changes its form or its meaning.
+inline constexpr int ProtocolVersion = 2;
+
+// Begins each line the worker sends: a byte G'MIC's messages never begin with.
+inline constexpr char ReplyMark = '\x1e';
 
 inline constexpr char Ready[] = "ready";
 inline constexpr char Run[] = "run";
@@ -24,6 +34,10 @@ inline constexpr char Done[] = "done";
 inline constexpr char Ok[] = "ok";
 inline constexpr char Aborted[] = "aborted";
 inline constexpr char Failed[] = "failed";
+
+// The longest line either side sends, G'MIC's messages included: a
+// failure's message is cut to fit.
+inline constexpr long MaximumLine = 16 * 1024;
 
 // The worker's file name inside the tool's folder.
 inline constexpr char ProgramName[] = "gmic-worker";

@@ -467,15 +467,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("output");  // what the log holds between its fixed lines
         QTest::addColumn<QString>("closing"); // "" when the output ends its own line
+        QTest::addColumn<QString>("ending");  // the frame's last line but its stars
 
+        const QString completed = QStringLiteral("Processing completed successfully.\n");
+        const QString failed = QStringLiteral("Processing failed.\n");
         QTest::newRow("prints nothing") << QByteArray("exit 3\n") << ""
-                                        << "";
+                                        << "" << failed;
         QTest::newRow("both channels in order")
             << QByteArray("echo one; echo two >&2; echo three; printf 'no newline' >&2\n")
             << "one\ntwo\nthree\nno newline"
-            << "\n";
+            << "\n"
+            << completed;
         QTest::newRow("non-ASCII") << QByteArray("printf 'gr\\303\\274n\\n'\n") << "grün\n"
-                                   << "";
+                                   << "" << completed;
+        QTest::newRow("killed") << QByteArray("echo going\nkill -KILL $$\n") << "going\n"
+                                << "the tool stopped (signal 9, SIGKILL)\n"
+                                << failed;
     }
 
     void logOfStandIns()
@@ -483,13 +490,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, script);
         QFETCH(QString, output);
         QFETCH(QString, closing);
+        QFETCH(QString, ending);
         const QString folder = standIn(QString::fromLatin1(QTest::currentDataTag()), script);
         CommandLog log;
         log.addLine(QStringLiteral("the command"));
         runCaptured(toolProgram(folder), makeToolCommand(Effect::Simple, 5, "in", "out"), folder,
                     log);
-        QCOMPARE(log.text(), "the command\nCommencing processing...\n" + output + closing +
-                                 "Processing completed successfully.\n" + Stars + "\n\n");
+        // A run that failed never reads as a success.
+        QCOMPARE(log.text(), "the command\nCommencing processing...\n" + output + closing + ending +
+                                 Stars + "\n\n");
     }
 
     void aLongOutputArrivesWhole()
@@ -520,7 +529,7 @@ private Q_SLOTS:
                                                     m_tempFolder + QStringLiteral("/kelpixel.png"));
         QCOMPARE(log.text(), command.commandLine +
                                  "\nCommencing processing...\n"
-                                 "Processing completed successfully.\n" +
+                                 "Processing failed.\n" +
                                  Stars + "\n\n");
         QVERIFY(!QFile::exists(missing.output));
     }
@@ -583,9 +592,10 @@ private Q_SLOTS:
         QCOMPARE(convertImage(stand, log, &result), stored);
         QCOMPARE(result.failure, failure);
         QCOMPARE(QFile::exists(stand.output), stored);
-        // The log reads as always, whatever the outcome.
-        QVERIFY(log.text().endsWith("giving up\nProcessing completed successfully.\n" + Stars +
-                                    "\n\n"));
+        // The frame tells how the tool ended, whatever became of its file.
+        const QString ending = status == 0 ? QStringLiteral("Processing completed successfully.\n")
+                                           : QStringLiteral("Processing failed.\n");
+        QVERIFY(log.text().endsWith("giving up\n" + ending + Stars + "\n\n"));
         QCOMPARE(QDir(m_tempFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
@@ -646,9 +656,8 @@ private Q_SLOTS:
         QCOMPARE(result.failure, reason);
         QVERIFY(!log.text().contains(QChar(0x1b)));
         // The log says it too, before its closing lines.
-        QVERIFY2(
-            log.text().endsWith(reason + "\nProcessing completed successfully.\n" + Stars + "\n\n"),
-            qPrintable(log.text()));
+        QVERIFY2(log.text().endsWith(reason + "\nProcessing failed.\n" + Stars + "\n\n"),
+                 qPrintable(log.text()));
     }
 
     void theLogKeepsTheLastMegabyteOfOutput()
