@@ -593,6 +593,13 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
     </message>
 </context>
 <context>
+    <name>app::Program</name>
+    <message>
+        <source>The session bus does not answer: starting without accessibility and desktop notifications.</source>
+        <translation>Der Sitzungsbus antwortet nicht: Start ohne Barrierefreiheit und Desktop-Benachrichtigungen.</translation>
+    </message>
+</context>
+<context>
     <name>feedback::FeedbackDialog</name>
     <message>
         <source>%1 feedback</source>

@@ -12,13 +12,24 @@
 #include "platform/folders.h"
 #include "platform/instancemarker.h"
 #include "platform/quitsignals.h"
+#include "platform/sessionbus.h"
 #include "platform/shell.h"
 #include "web/siteclient.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include <chrono>
+#include <cstdio>
+
 namespace app {
+
+namespace {
+
+// A bus on the same machine greets back within milliseconds.
+constexpr std::chrono::milliseconds BusDeadline{1500};
+
+} // namespace
 
 int runProgram(int &argc, char **argv, const ProgramSetup &setup)
 {
@@ -28,6 +39,13 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
         return runBatchCommand(command, argc, argv);
 
     const platform::InstanceMarker instanceMarker(QStringLiteral("KELDARO_Tessaloom"));
+    // Qt waits on the session bus without a bound while it builds the window
+    // (the accessibility bridge asks for it); a bus that takes the
+    // connection and never answers would keep the window away for minutes.
+    // Asked briefly first, a silent bus is left out altogether.
+    const bool busAnswers = platform::sessionBusAnswers(platform::sessionBusAddress(), BusDeadline);
+    if (!busAnswers)
+        platform::forgetSessionBus();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaloom"));
     // The name of the installed desktop entry, which gives the window its icon
@@ -35,6 +53,12 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
     QApplication::setDesktopFileName(setup.desktopFileName);
     // The desktop's language, where the program speaks it.
     installTranslations(application);
+    if (!busAnswers) {
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(QCoreApplication::translate(
+                         "app::Program", "The session bus does not answer: starting without "
+                                         "accessibility and desktop notifications.")));
+    }
 
     // A JPEG cut short is marked in the list; the decoder's own word on it
     // would only reach a terminal.
@@ -56,7 +80,7 @@ int runProgram(int &argc, char **argv, const ProgramSetup &setup)
     environment.siteHost = setup.siteHost;
     environment.site = &site;
     environment.checkForUpdates = true;
-    environment.notifier = &notifier;
+    environment.notifier = busAnswers ? &notifier : nullptr;
 
     MainWindow form(environment);
     QObject::connect(&form, &MainWindow::terminateRequested, &application, &QApplication::quit,

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 static void initFeedbackResources()
@@ -46,12 +47,14 @@ QString limitedMessage(const QString &text)
 {
     if (text.size() <= MaxMessageLength)
         return text;
-    qsizetype length = MaxMessageLength;
-    // A character beyond the first plane takes two units; the limit must
-    // not fall between them.
-    if (text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
+    // What the reader sees as one character (a flag, a family joined by
+    // zero-width joiners, a skin tone, a keycap) may take many units; the
+    // limit must not cut it apart.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(MaxMessageLength);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return text.left(characters.position());
 }
 
 bool isValidEmail(const QString &address)

@@ -36,8 +36,8 @@ inline constexpr std::chrono::milliseconds PostTimeout{3000};
 
 // Leading and trailing blanks and control characters removed.
 QString trimControls(const QString &text);
-// The message cut to the limit in UTF-16 units, never between the two
-// halves of a character.
+// The message cut to the limit in UTF-16 units, never inside a character
+// as the reader sees it (a grapheme cluster).
 QString limitedMessage(const QString &text);
 
 // Whether the whole address matches the site's e-mail pattern.

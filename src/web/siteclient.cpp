@@ -128,11 +128,10 @@ void SiteCall::startTry()
     m_deadline.start(m_timeout);
 }
 
-void SiteCall::readSome()
+bool SiteCall::readSome()
 {
     m_received += m_reply->read(MaxReplySize + 1 - m_received.size());
-    if (m_received.size() > MaxReplySize)
-        fail(tooLongMessage());
+    return m_received.size() <= MaxReplySize || !fail(tooLongMessage());
 }
 
 void SiteCall::tryEnded()
@@ -145,8 +144,7 @@ void SiteCall::tryEnded()
         dropReply();
         m_tries.append(PostResult::failure(message));
     } else {
-        readSome();
-        if (!m_reply)
+        if (!readSome())
             return; // too long: fail() has taken over
         const QByteArray contentType = m_reply->rawHeader(QByteArrayLiteral("Content-Type"));
         dropReply();
@@ -161,10 +159,10 @@ void SiteCall::tryEnded()
     deleteLater();
 }
 
-void SiteCall::fail(const QString &message)
+bool SiteCall::fail(const QString &message)
 {
     if (!m_reply)
-        return;
+        return false;
     // Ends the try as a failed one; the reply's own report is not wanted.
     dropReply();
     m_deadline.stop();
@@ -172,10 +170,11 @@ void SiteCall::fail(const QString &message)
     m_tries.append(PostResult::failure(message));
     if (m_tries.size() < m_urls.size()) {
         startTry();
-        return;
+        return true;
     }
     Q_EMIT finished();
     deleteLater();
+    return true;
 }
 
 void SiteCall::dropReply()
@@ -189,7 +188,12 @@ void SiteCall::dropReply()
 }
 
 SiteClient::SiteClient(QObject *parent)
-    : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
+    : SiteClient(std::make_unique<QNetworkAccessManager>(), parent)
+{
+}
+
+SiteClient::SiteClient(std::unique_ptr<QNetworkAccessManager> manager, QObject *parent)
+    : QObject(parent), m_manager(std::move(manager))
 {
 }
 

@@ -82,10 +82,15 @@ private:
              QObject *parent);
 
     void startTry();
-    void readSome();
+    // Reads what has come. False when that was too much: fail() has ended
+    // the try, and m_reply is no longer the one read.
+    bool readSome();
     void tryEnded();
     void dropReply();
-    void fail(const QString &message);
+    // Ends the try under way as failed and moves on: the next try, or the
+    // report. True when there was a try to end; the caller then leaves the
+    // call alone, since m_reply may be the next try's by now.
+    bool fail(const QString &message);
 
     QNetworkAccessManager &m_manager;
     QList<QUrl> m_urls;
@@ -108,6 +113,9 @@ class SiteClient : public QObject
 
 public:
     explicit SiteClient(QObject *parent = nullptr);
+    // Calls go through `manager`: a test's, whose replies do what Qt's own
+    // cannot be made to.
+    explicit SiteClient(std::unique_ptr<QNetworkAccessManager> manager, QObject *parent = nullptr);
     ~SiteClient() override;
 
     // Production trusts the system's authorities only; a test adds that of

@@ -310,27 +310,41 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog.get(), "emailEdit"));
     }
 
+    // Each row is one character as the reader sees it, of several UTF-16
+    // units; the limit falls at every place inside it, and just after it.
     void limitNeverSplitsACharacter_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("kept");
-        const QString emoji = QStringLiteral("😀");
-        const QString x9998(9998, QLatin1Char('x'));
-        QTest::newRow("emoji ends at the limit") << x9998 + emoji + emoji << x9998 + emoji;
-        QTest::newRow("emoji across the limit")
-            << x9998 + QLatin1Char('x') + emoji << x9998 + QLatin1Char('x');
-        QTest::newRow("within the limit") << x9998 + emoji << x9998 + emoji;
+        QTest::addColumn<QString>("character");
+        QTest::newRow("beyond the first plane") << QStringLiteral("😀");
+        QTest::newRow("family joined by ZWJ") << QStringLiteral("👨‍👩‍👧‍👦");
+        QTest::newRow("flag") << QStringLiteral("🇩🇪");
+        QTest::newRow("skin tone") << QStringLiteral("👍🏽");
+        QTest::newRow("keycap") << QStringLiteral("7️⃣");
+        QTest::newRow("ZWJ with skin tones") << QStringLiteral("🧑🏻‍🤝‍🧑🏿");
+        QTest::newRow("letter and accent") << QStringLiteral("e\u0301");
     }
     void limitNeverSplitsACharacter()
     {
-        QFETCH(QString, text);
-        QFETCH(QString, kept);
-        QCOMPARE(feedback::limitedMessage(text), kept);
+        QFETCH(QString, character);
+        const int max = feedback::MaxMessageLength;
+        // What is kept is always the text's start; its length tells the rest.
+        for (qsizetype inside = 1; inside < character.size(); ++inside) {
+            const QString text = QString(max - inside, QLatin1Char('x')) + character + u'y';
+            QVERIFY(text.startsWith(feedback::limitedMessage(text)));
+            QCOMPARE(feedback::limitedMessage(text).size(), max - inside);
+        }
+        // Ending at the limit, it stays; the same one after it goes whole
+        // (two flags in a row pair up correctly).
+        const QString whole = QString(max - character.size(), QLatin1Char('x')) + character;
+        QCOMPARE(feedback::limitedMessage(whole + character).size(), max);
+        QCOMPARE(feedback::limitedMessage(whole), whole);
+
         // As typed into the window.
         auto dialog = makeDialog(QStringLiteral("127.0.0.1:1"));
         auto *edit = control<QPlainTextEdit>(dialog.get(), "messageEdit");
-        edit->setPlainText(text);
-        QCOMPARE(edit->toPlainText(), kept);
+        const QString across(max - 1, QLatin1Char('x'));
+        edit->setPlainText(across + character);
+        QCOMPARE(edit->toPlainText().size(), across.size());
     }
 
     // Closing the window while the site is asked ends the post at once,

@@ -1,11 +1,13 @@
 #include "testsite.h"
 #include "web/siteclient.h"
 
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -39,6 +41,62 @@ void answerHuge(QTcpSocket *socket, qint64 size, bool declareLength, qint64 &wri
     });
     more();
 }
+
+// Ends at once with one byte more than the bound unread, and no readyRead
+// before: Qt's own replies hand everything over before they end, so only a
+// stand-in shows how the client takes a reply found too long at its end.
+class EndsWithTooMuchUnread : public QNetworkReply
+{
+public:
+    EndsWithTooMuchUnread(const QNetworkRequest &request, QObject *parent)
+        : QNetworkReply(parent), m_body(web::MaxReplySize + 1, 'x')
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::PostOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        open(QIODevice::ReadOnly);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setFinished(true);
+                Q_EMIT finished();
+            },
+            Qt::QueuedConnection);
+    }
+    void abort() override {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        return m_body.size() - m_read + QNetworkReply::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 size = std::min(maxSize, m_body.size() - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(size));
+        m_read += size;
+        return size;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+// The https try gets the stand-in above; plain http goes out for real.
+class SecureEndsWithTooMuch : public QNetworkAccessManager
+{
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *body) override
+    {
+        if (request.url().scheme() == QLatin1String("https"))
+            return new EndsWithTooMuchUnread(request, this);
+        return QNetworkAccessManager::createRequest(operation, request, body);
+    }
+};
 
 } // namespace
 
@@ -274,6 +332,23 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(site.closedConnections, 1, 30000);
         if (size > 1024 * 1024)
             QVERIFY2(written < size / 2, qPrintable(QString::number(written)));
+    }
+
+    // A secure reply found too long fails that try only: the plain retry's
+    // reply is what the call comes to.
+    void plainRetryAfterASecureReplyTooLong()
+    {
+        TestSite site;
+        site.setReply("plain OK", "text/plain");
+        SiteClient client(std::make_unique<SecureEndsWithTooMuch>());
+        const QList<PostResult> tries = waitForTries(
+            client.postToSite(site.host(), QStringLiteral("/php/check2.php"), {}, 10s));
+        QCOMPARE(tries.size(), 2);
+        QVERIFY2(tries.first().errorMessage().contains(QStringLiteral("longer than")),
+                 qPrintable(tries.first().errorMessage()));
+        QVERIFY2(tries.last().succeeded(), qPrintable(tries.last().errorMessage()));
+        QCOMPARE(tries.last().text(), QStringLiteral("plain OK"));
+        QCOMPARE(site.requests.size(), 1);
     }
 
     void endingTheCallOrTheClientHangsUpAtOnce_data()
