@@ -662,6 +662,10 @@ Bitte versuchen Sie es später noch einmal.</translation>
             <numerusform>%n Dateien</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The file ends early: part of the picture&apos;s data is missing, as an interrupted copy or download leaves it.</source>
+        <translation>Die Datei endet zu früh: Ein Teil der Bilddaten fehlt, wie es ein abgebrochenes Kopieren oder Herunterladen hinterlässt.</translation>
+    </message>
 </context>
 <context>
     <name>pipeline::Batch</name>

@@ -2,6 +2,7 @@
 #include "pipeline/conversion.h"
 #include "testfiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -171,6 +172,34 @@ private Q_SLOTS:
         QVERIFY2(err.contains(onErr), err.constData());
         // A mistake shows how it is done.
         QCOMPARE(err.contains(usage), status == 2);
+    }
+
+    // What cannot be converted is named with its reason, and the batch
+    // fails.
+    void inputsThatFail_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QByteArray>("contents"); // of the input; none: nothing made
+        QTest::addColumn<QByteArray>("onErr");
+        QBuffer tiff;
+        tiff.open(QIODevice::WriteOnly);
+        QVERIFY(photoLike(64, 48).save(&tiff, "tiff"));
+        QTest::newRow("a TIFF cut short") << "cut.tif" << tiff.data().left(tiff.data().size() / 2)
+                                          << QByteArray("/cut.tif: The file ends early");
+    }
+    void inputsThatFail()
+    {
+        QFETCH(QString, input);
+        QFETCH(QByteArray, contents);
+        QFETCH(QByteArray, onErr);
+        if (!contents.isEmpty())
+            QVERIFY(writeFile(path(input), contents));
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run({"--convert", "--output", "out", input}, &out, &err), 1);
+        QCOMPARE(out, QByteArray());
+        QVERIFY2(err.contains(onErr), err.constData());
+        QVERIFY2(err.contains("0 converted, 1 failed"), err.constData());
     }
 
     void aFolderWithAClashAndABadFile()
