@@ -474,6 +474,10 @@ dabei nie geändert werden.
         <extracomment>%1 is the program&apos;s name.</extracomment>
         <translation>%1: für das Werkzeug kann kein privater Ordner angelegt werden</translation>
     </message>
+    <message>
+        <source>the name is empty</source>
+        <translation>der Name ist leer</translation>
+    </message>
 </context>
 <context>
     <name>app::ConversionController</name>

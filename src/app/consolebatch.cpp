@@ -35,6 +35,13 @@ QList<NamedPicture> namedPictures(const QStringList &paths)
 {
     QList<NamedPicture> pictures;
     for (const QString &path : paths) {
+        // QFileInfo takes "" for the working folder; the user named nothing.
+        if (path.isEmpty()) {
+            pictures.append(
+                {QStringLiteral("''"), path,
+                 QCoreApplication::translate("app::ConsoleBatch", "the name is empty")});
+            continue;
+        }
         if (QFileInfo(path).isDir()) {
             for (const QString &file : imagelist::folderImageFiles(path))
                 pictures.append({file, file});
@@ -256,7 +263,11 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
                      &ConsoleBatch::stop);
     QObject::connect(&batch, &ConsoleBatch::finished, &application, &QCoreApplication::exit,
                      Qt::QueuedConnection);
-    batch.start(namedPictures(commandLinePaths(QStringList{QString()} + command.inputs)));
+    // An empty argument stays, to be reported: a script's unset variable.
+    QStringList paths;
+    for (const QString &input : command.inputs)
+        paths << (input.isEmpty() ? input : commandLinePaths({QString(), input}).constFirst());
+    batch.start(namedPictures(paths));
     return QCoreApplication::exec();
 }
 

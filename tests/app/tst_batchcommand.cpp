@@ -181,6 +181,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QByteArray>("contents"); // of the input; none: nothing made
         QTest::addColumn<QByteArray>("onErr");
+        // As a script's unset variable gives it.
+        QTest::newRow("an empty name") << QString() << QByteArray() << QByteArray("'': ");
         QBuffer tiff;
         tiff.open(QIODevice::WriteOnly);
         QVERIFY(photoLike(64, 48).save(&tiff, "tiff"));
