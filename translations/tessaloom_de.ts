@@ -475,6 +475,11 @@ dabei nie geändert werden.
         <translation>%1: für das Werkzeug kann kein privater Ordner angelegt werden</translation>
     </message>
     <message>
+        <source>%1: write error: %2</source>
+        <extracomment>%1 is the program&apos;s name, %2 the system&apos;s reason.</extracomment>
+        <translation>%1: Schreibfehler: %2</translation>
+    </message>
+    <message>
         <source>the name is empty</source>
         <translation>der Name ist leer</translation>
     </message>

@@ -50,7 +50,10 @@ class BatchCommandTest : public QObject
         environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
+        // Where its private folders go, to see that none stays.
+        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
         QDir().mkpath(path(QStringLiteral("home")));
+        QDir().mkpath(path(QStringLiteral("tmp")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir->path());
         process.start(m_program, arguments);
@@ -202,6 +205,57 @@ private Q_SLOTS:
         QCOMPARE(out, QByteArray());
         QVERIFY2(err.contains(onErr), err.constData());
         QVERIFY2(err.contains("0 converted, 1 failed"), err.constData());
+    }
+
+    // Where the results' paths cannot go, the batch ends there and leaves
+    // only whole files and no private folder.
+    void pathsNobodyReads_data()
+    {
+        QTest::addColumn<bool>("toHead"); // else to a full disk
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("onErr");
+        QTest::newRow("a full disk")
+            << false << 1 << QByteArray("tessaloom: write error: No space left on device\n");
+        // As `yes | head -n 1`: quiet, with the status of a broken pipe.
+        QTest::newRow("a reader that had enough") << true << 128 + SIGPIPE << QByteArray();
+    }
+    void pathsNobodyReads()
+    {
+        QFETCH(bool, toHead);
+        QFETCH(int, status);
+        QFETCH(QByteArray, onErr);
+        const QString in = path(QStringLiteral("in"));
+        const int count = 6;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(writePicture(in + QStringLiteral("/p%1.png").arg(i), 320, 240));
+        const QString out = path(QStringLiteral("out"));
+        QProcess head;
+        QProcess process;
+        if (toHead) {
+            process.setStandardOutputProcess(&head);
+            head.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
+        } else {
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        }
+        start(process, {"--convert", "--jobs", "1", "--output", out, in});
+        QVERIFY(process.waitForFinished(240000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(onErr.isEmpty() ? !err.contains("error") : err.contains(onErr), err.constData());
+        QVERIFY2(!err.contains("converted"), err.constData()); // no summary of a batch cut off
+        if (toHead) {
+            QVERIFY(head.waitForFinished());
+            QCOMPARE(head.readAllStandardOutput(), out.toUtf8() + "/p0.png\n");
+        }
+        const QStringList results = QDir(out).entryList(QDir::Files);
+        QVERIFY(!results.isEmpty());
+        QVERIFY2(results.size() < count, qPrintable(results.join(u' ')));
+        for (const QString &result : results)
+            QVERIFY2(pipeline::isWholePng(out + u'/' + result), qPrintable(result));
+        QCOMPARE(QDir(path(QStringLiteral("tmp")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void aFolderWithAClashAndABadFile()
