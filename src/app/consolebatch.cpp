@@ -61,11 +61,11 @@ QList<NamedPicture> namedPictures(const QStringList &paths)
         }
         if (QFileInfo(path).isDir()) {
             for (const QString &file : imagelist::folderImageFiles(path))
-                pictures.append({file, file});
+                pictures.append({platform::displayPath(file), file});
             continue;
         }
         if (!imagelist::isImageFile(path)) {
-            pictures.append({path, path,
+            pictures.append({platform::displayPath(path), path,
                              QFileInfo::exists(path) ? QCoreApplication::translate(
                                                            "app::ConsoleBatch",
                                                            "not a PNG, JPEG, GIF, BMP or TIFF file")
@@ -73,7 +73,7 @@ QList<NamedPicture> namedPictures(const QStringList &paths)
             continue;
         }
         const QStringList opened = imagelist::droppedImageFiles({path});
-        pictures.append({path, opened.value(0, path)});
+        pictures.append({platform::displayPath(path), opened.value(0, path)});
     }
     return pictures;
 }
@@ -150,10 +150,13 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
     if (m_outputError != 0)
         return;  // stored before the stop took hold; nobody reads on
     clearLine(); // standard output may be the same terminal
-    if (!write(m_out, result.storedAs + QLatin1Char('\n')))
+    // Bytes that are not UTF-8 are shown escaped, as ls shows them, also
+    // in the result's name, which keeps them.
+    const QString storedAs = platform::displayPath(result.storedAs);
+    if (!write(m_out, storedAs + QLatin1Char('\n')))
         return outputFailed(errno);
     if (!m_setup.terminal && !m_setup.quiet)
-        progress(picture.shown + QStringLiteral(" -> ") + result.storedAs);
+        progress(picture.shown + QStringLiteral(" -> ") + storedAs);
 }
 
 void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)

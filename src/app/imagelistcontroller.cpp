@@ -4,6 +4,7 @@
 #include "imagelist/imagechecker.h"
 #include "imagelist/imagefiles.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "platform/shell.h"
 #include "widgets/imagelistwidget.h"
 
@@ -23,7 +24,8 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
             });
     connect(m_checker.get(), &ImageChecker::refused, this,
             [this](const QString &path, const QString &message) {
-                Q_EMIT errorOccurred(path + QStringLiteral("\n\n") + message);
+                Q_EMIT errorOccurred(platform::displayPath(path) + QStringLiteral("\n\n") +
+                                     message);
                 Q_EMIT listChanged();
             });
     connect(m_checker.get(), &ImageChecker::busyChanged, this,
@@ -98,7 +100,7 @@ void ImageListController::askDesktop(bool (platform::Shell::*request)(const QStr
 {
     const QString path = m_list.currentPath();
     if (!path.isEmpty() && !(m_shell.*request)(path))
-        Q_EMIT errorOccurred(path + QStringLiteral("\n\n") + lacking);
+        Q_EMIT errorOccurred(platform::displayPath(path) + QStringLiteral("\n\n") + lacking);
 }
 
 } // namespace app

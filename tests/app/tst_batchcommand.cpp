@@ -7,10 +7,34 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder's names as bytes: Qt's listing leaves out those not in UTF-8.
+QList<QByteArray> entryNames(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+} // namespace
 
 using app::BatchCommand;
 Q_DECLARE_METATYPE(BatchCommand::Action)
@@ -38,7 +62,8 @@ class BatchCommandTest : public QObject
 
     // Starts the program as a script or a remote shell would: no display.
     // In English unless `language` names another.
-    void start(QProcess &process, const QStringList &arguments, const QString &language = {})
+    void start(QProcess &process, const QStringList &arguments, const QString &language = {},
+               const QString &program = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name :
@@ -56,7 +81,7 @@ class BatchCommandTest : public QObject
         QDir().mkpath(path(QStringLiteral("tmp")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir->path());
-        process.start(m_program, arguments);
+        process.start(program.isEmpty() ? m_program : program, arguments);
     }
 
     // Runs the program to its end; gives its exit status, -1 when it
@@ -253,6 +278,56 @@ private Q_SLOTS:
         QVERIFY2(results.size() < count, qPrintable(results.join(u' ')));
         for (const QString &result : results)
             QVERIFY2(pipeline::isWholePng(out + u'/' + result), qPrintable(result));
+        QCOMPARE(QDir(path(QStringLiteral("tmp")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A name that is not UTF-8 is shown with its odd byte escaped, never
+    // by the link the program opens it through, and the result keeps the
+    // byte in its name.
+    void aNameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<bool>("named"); // else its folder is
+        QTest::newRow("in a folder") << false;
+        QTest::newRow("named") << true;
+    }
+    void aNameThatIsNotUtf8()
+    {
+        QFETCH(bool, named);
+        const QString in = path(QStringLiteral("in"));
+        const QString out = path(QStringLiteral("out"));
+        QVERIFY(writePicture(in + QStringLiteral("/plain.png"), 40, 30));
+        const QByteArray source = QFile::encodeName(in) + "/bad\xE9name.png";
+        const QByteArray result = QFile::encodeName(out) + "/bad\xE9name.png";
+        QCOMPARE(::rename(QFile::encodeName(in + QStringLiteral("/plain.png")).constData(),
+                          source.constData()),
+                 0);
+        const auto cleanUp = qScopeGuard([&] {
+            ::unlink(source.constData());
+            ::unlink(result.constData());
+        });
+        QProcess process;
+        // QProcess passes names as UTF-8; a shell gives the byte itself.
+        if (named)
+            start(process,
+                  {"-c", R"sh(exec "$0" --convert --output out "$(printf 'in/bad\351name.png')")sh",
+                   m_program},
+                  {}, QStringLiteral("/bin/sh"));
+        else
+            start(process, {"--convert", "--output", "out", "in"});
+        QVERIFY(process.waitForFinished(240000));
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), out.toUtf8() + "/bad\\xE9name.png\n");
+        QVERIFY2(err.contains(in.toUtf8() + "/bad\\xE9name.png -> " + out.toUtf8()),
+                 err.constData());
+        QVERIFY2(!err.contains("tessaloom-names"), err.constData());
+        // On disk, the original byte.
+        QCOMPARE(entryNames(QFile::encodeName(out)), QList<QByteArray>{"bad\xE9name.png"});
+        struct stat st;
+        QCOMPARE(::stat(result.constData(), &st), 0);
+        QVERIFY(st.st_size > 0);
         QCOMPARE(QDir(path(QStringLiteral("tmp")))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());

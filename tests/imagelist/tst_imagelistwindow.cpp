@@ -9,13 +9,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -382,6 +385,27 @@ private Q_SLOTS:
         selectRows({1});
         ui().actionDeleteSelected->trigger();
         QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
+    }
+
+    // A name that is not UTF-8 is listed as the user knows it, its odd
+    // byte shown escaped, while the row still opens the file.
+    void aNameThatIsNotUtf8()
+    {
+        const QString folder = QFileInfo(picture(QStringLiteral("old/plain.png"))).path();
+        const QByteArray native = QFile::encodeName(folder) + "/bad\xE9name.png";
+        QCOMPARE(::rename(QFile::encodeName(folder + QStringLiteral("/plain.png")).constData(),
+                          native.constData()),
+                 0);
+        const auto cleanUp = qScopeGuard([&] { ::unlink(native.constData()); });
+        m_dialogs.folderAnswers = {{folder}};
+        ui().actionAddFolder->trigger();
+        waitForAdding();
+
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(list().rowCount(), 1);
+        QCOMPARE(list().topLevelItem(0)->text(0), folder + QStringLiteral("/bad\\xE9name.png"));
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), list().topLevelItem(0)->text(0));
+        QVERIFY(QFileInfo(list().rowPath(0)).isFile());
     }
 
     // The path column keeps whole paths and, when narrow, drops their
