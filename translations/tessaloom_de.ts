@@ -575,6 +575,14 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
         <source>The desktop has no file manager that shows this file&apos;s properties.</source>
         <translation>Der Desktop hat keinen Dateimanager, der die Eigenschaften dieser Datei zeigt.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n files could not be added. The details name each with the reason.</source>
+        <extracomment>The box after adding pictures, several of which could not be added; the details list each with its reason.</extracomment>
+        <translation>
+            <numerusform>%n Datei konnte nicht hinzugefügt werden. Die Details nennen sie mit dem Grund.</numerusform>
+            <numerusform>%n Dateien konnten nicht hinzugefügt werden. Die Details nennen jede mit dem Grund.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>app::MainWindow</name>
