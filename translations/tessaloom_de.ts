@@ -474,6 +474,15 @@ dabei nie geändert werden.
         <extracomment>%1 is the program&apos;s name.</extracomment>
         <translation>%1: für das Werkzeug kann kein privater Ordner angelegt werden</translation>
     </message>
+    <message>
+        <source>%1: write error: %2</source>
+        <extracomment>%1 is the program&apos;s name, %2 the system&apos;s reason.</extracomment>
+        <translation>%1: Schreibfehler: %2</translation>
+    </message>
+    <message>
+        <source>the name is empty</source>
+        <translation>der Name ist leer</translation>
+    </message>
 </context>
 <context>
     <name>app::ConversionController</name>
@@ -565,6 +574,14 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
     <message>
         <source>The desktop has no file manager that shows this file&apos;s properties.</source>
         <translation>Der Desktop hat keinen Dateimanager, der die Eigenschaften dieser Datei zeigt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files could not be added. The details name each with the reason.</source>
+        <extracomment>The box after adding pictures, several of which could not be added; the details list each with its reason.</extracomment>
+        <translation>
+            <numerusform>%n Datei konnte nicht hinzugefügt werden. Die Details nennen sie mit dem Grund.</numerusform>
+            <numerusform>%n Dateien konnten nicht hinzugefügt werden. Die Details nennen jede mit dem Grund.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -668,6 +685,10 @@ Bitte versuchen Sie es später noch einmal.</translation>
             <numerusform>%n Datei</numerusform>
             <numerusform>%n Dateien</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The file ends early: part of the picture&apos;s data is missing, as an interrupted copy or download leaves it.</source>
+        <translation>Die Datei endet zu früh: Ein Teil der Bilddaten fehlt, wie es ein abgebrochenes Kopieren oder Herunterladen hinterlässt.</translation>
     </message>
 </context>
 <context>

@@ -10,23 +10,40 @@
 #include "platform/filenames.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
+#include "platform/oserror.h"
 #include "platform/quitsignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace app {
 
 namespace {
 
-void write(std::FILE *stream, const QString &text)
+// False with errno set when the text did not all get out: a full disk, a
+// reader that went away.
+bool write(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = platform::encodeNativePath(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const size_t size = static_cast<size_t>(bytes.size());
+    return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
+}
+
+// Standard output for --help and --version: 0 when all of it got out.
+int writeOut(const QString &program, const QString &text)
+{
+    if (write(stdout, text))
+        return 0;
+    //: %1 is the program's name, %2 the system's reason.
+    write(stderr, QCoreApplication::translate("app::ConsoleBatch", "%1: write error: %2")
+                          .arg(program, platform::systemErrorMessage(errno)) +
+                      QLatin1Char('\n'));
+    return 1;
 }
 
 } // namespace
@@ -35,13 +52,20 @@ QList<NamedPicture> namedPictures(const QStringList &paths)
 {
     QList<NamedPicture> pictures;
     for (const QString &path : paths) {
+        // QFileInfo takes "" for the working folder; the user named nothing.
+        if (path.isEmpty()) {
+            pictures.append(
+                {QStringLiteral("''"), path,
+                 QCoreApplication::translate("app::ConsoleBatch", "the name is empty")});
+            continue;
+        }
         if (QFileInfo(path).isDir()) {
             for (const QString &file : imagelist::folderImageFiles(path))
-                pictures.append({file, file});
+                pictures.append({platform::displayPath(file), file});
             continue;
         }
         if (!imagelist::isImageFile(path)) {
-            pictures.append({path, path,
+            pictures.append({platform::displayPath(path), path,
                              QFileInfo::exists(path) ? QCoreApplication::translate(
                                                            "app::ConsoleBatch",
                                                            "not a PNG, JPEG, GIF, BMP or TIFF file")
@@ -49,7 +73,7 @@ QList<NamedPicture> namedPictures(const QStringList &paths)
             continue;
         }
         const QStringList opened = imagelist::droppedImageFiles({path});
-        pictures.append({path, opened.value(0, path)});
+        pictures.append({platform::displayPath(path), opened.value(0, path)});
     }
     return pictures;
 }
@@ -123,10 +147,16 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
     if (!result.stored)
         return failed(picture, result.failure);
     ++m_done;
+    if (m_outputError != 0)
+        return;  // stored before the stop took hold; nobody reads on
     clearLine(); // standard output may be the same terminal
-    write(m_out, result.storedAs + QLatin1Char('\n'));
+    // Bytes that are not UTF-8 are shown escaped, as ls shows them, also
+    // in the result's name, which keeps them.
+    const QString storedAs = platform::displayPath(result.storedAs);
+    if (!write(m_out, storedAs + QLatin1Char('\n')))
+        return outputFailed(errno);
     if (!m_setup.terminal && !m_setup.quiet)
-        progress(picture.shown + QStringLiteral(" -> ") + result.storedAs);
+        progress(picture.shown + QStringLiteral(" -> ") + storedAs);
 }
 
 void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)
@@ -135,6 +165,22 @@ void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)
     ++m_failed;
     clearLine();
     write(m_err, QStringLiteral("%1: %2\n").arg(picture.shown, reason));
+}
+
+void ConsoleBatch::outputFailed(int error)
+{
+    // A result nobody learns of is as good as lost: no more are made.
+    m_outputError = error;
+    m_batch.stop();
+    // A reader that had enough (head) closes the pipe; that is no mistake
+    // to report.
+    if (error == EPIPE)
+        return;
+    clearLine();
+    //: %1 is the program's name, %2 the system's reason.
+    write(m_err,
+          tr("%1: write error: %2").arg(m_setup.program, platform::systemErrorMessage(error)) +
+              QLatin1Char('\n'));
 }
 
 void ConsoleBatch::clearLine()
@@ -161,6 +207,8 @@ void ConsoleBatch::progress(const QString &line)
 void ConsoleBatch::batchFinished(int stored, int, bool stopped)
 {
     clearLine();
+    if (m_outputError != 0)
+        return Q_EMIT finished(m_outputError == EPIPE ? 128 + SIGPIPE : 1);
     if (!m_setup.quiet)
         write(m_err,
               pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged()) +
@@ -176,8 +224,7 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     switch (command.action) {
     case BatchCommand::Action::Help:
-        write(stdout, batchUsage(program));
-        return 0;
+        return writeOut(program, batchUsage(program));
     case BatchCommand::Action::Usage:
         write(stderr, QStringLiteral("%1: %2\n\n").arg(program, command.error.toString()) +
                           batchUsage(program));
@@ -185,8 +232,7 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     case BatchCommand::Action::Version: {
         const identity::Identity self =
             identity::readIdentity(QCoreApplication::applicationFilePath());
-        write(stdout, QStringLiteral("Tessaloom %1\n").arg(self.version));
-        return 0;
+        return writeOut(program, QStringLiteral("Tessaloom %1\n").arg(self.version));
     }
     case BatchCommand::Action::Window:
     case BatchCommand::Action::Convert:
@@ -237,6 +283,11 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     setup.jobs = command.jobs > 0 ? command.jobs : settings.parallel();
     setup.quiet = command.quiet;
     setup.terminal = ::isatty(STDERR_FILENO) == 1;
+    setup.program = program;
+    // A reader that goes away shows as a failed write, so the batch stops
+    // and its private folder goes with it, rather than the signal ending
+    // the program on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
 
     pipeline::PrivateFolder::removeLeftovers();
     const pipeline::PrivateFolder temp;
@@ -256,7 +307,11 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
                      &ConsoleBatch::stop);
     QObject::connect(&batch, &ConsoleBatch::finished, &application, &QCoreApplication::exit,
                      Qt::QueuedConnection);
-    batch.start(namedPictures(commandLinePaths(QStringList{QString()} + command.inputs)));
+    // An empty argument stays, to be reported: a script's unset variable.
+    QStringList paths;
+    for (const QString &input : command.inputs)
+        paths << (input.isEmpty() ? input : commandLinePaths({QString(), input}).constFirst());
+    batch.start(namedPictures(paths));
     return QCoreApplication::exec();
 }
 

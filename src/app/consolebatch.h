@@ -39,6 +39,7 @@ struct ConsoleBatchSetup
     int jobs = 0;          // 0: one per core, within the memory at hand
     bool quiet = false;    // no progress
     bool terminal = false; // progress on one line that updates itself
+    QString program;       // names the program in its own messages
 };
 
 // Converts the pictures with the window's batch engine, writing each
@@ -56,7 +57,8 @@ public:
     void stop();
 
 Q_SIGNALS:
-    // 0: every picture converted; 1: some failed; 130: stopped.
+    // 0: every picture converted; 1: some failed, or a result's path could
+    // not be written; 141: the reader of the paths went away; 130: stopped.
     void finished(int exitStatus);
 
 private:
@@ -67,6 +69,7 @@ private:
     void failed(const NamedPicture &picture, const QString &reason);
     void progress(const QString &line);
     void clearLine(); // the terminal's progress line, when one is shown
+    void outputFailed(int error);
 
     ConsoleBatchSetup m_setup;
     std::FILE *m_out;
@@ -78,6 +81,7 @@ private:
     int m_done = 0;
     int m_failed = 0;        // refused, or the tool made nothing
     bool m_lineOpen = false; // the terminal's progress line waits for its end
+    int m_outputError = 0;   // errno of the failed write to `out`
 };
 
 // The program run from the command line without a window: --convert,

@@ -4,6 +4,7 @@
 #include "imagelist/imagechecker.h"
 #include "imagelist/imagefiles.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "platform/shell.h"
 #include "widgets/imagelistwidget.h"
 
@@ -20,11 +21,12 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
             [this](const QString &path, QSize size, const QString &warning) {
                 m_list.addRow(path, size, warning);
                 Q_EMIT listChanged();
+                checked(path, {});
             });
     connect(m_checker.get(), &ImageChecker::refused, this,
             [this](const QString &path, const QString &message) {
-                Q_EMIT errorOccurred(path + QStringLiteral("\n\n") + message);
                 Q_EMIT listChanged();
+                checked(path, message);
             });
     connect(m_checker.get(), &ImageChecker::busyChanged, this,
             &ImageListController::checkingChanged);
@@ -37,7 +39,7 @@ void ImageListController::addFiles()
     //: A filter of the file dialog; no "|" in it.
     const QString pictures = tr("Image Files");
     const QString all = tr("All Files");
-    m_checker->inspect(m_dialogs.openFiles(
+    inspect(m_dialogs.openFiles(
         {m_owner, QStringLiteral("%1|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|%2|*.*")
                       .arg(pictures, all)}));
 }
@@ -45,12 +47,46 @@ void ImageListController::addFiles()
 void ImageListController::addFolder()
 {
     for (const QString &folder : m_folders.choose(true))
-        m_checker->inspect(imagelist::folderImageFiles(folder));
+        inspect(imagelist::folderImageFiles(folder));
 }
 
 void ImageListController::addPaths(const QStringList &paths)
 {
-    m_checker->inspect(imagelist::droppedImageFiles(paths));
+    inspect(imagelist::droppedImageFiles(paths));
+}
+
+void ImageListController::inspect(const QStringList &files)
+{
+    if (files.isEmpty())
+        return; // the checker hands out nothing for it
+    m_adding.append(Adding{files.size(), {}});
+    m_checker->inspect(files);
+}
+
+void ImageListController::checked(const QString &path, const QString &refusal)
+{
+    Adding &adding = m_adding.first();
+    if (!refusal.isEmpty())
+        adding.refused.append({platform::displayPath(path), refusal});
+    if (--adding.unchecked > 0)
+        return;
+    // Taken off first: the box's own event loop may see the next action end.
+    const QList<std::pair<QString, QString>> refused = m_adding.takeFirst().refused;
+    if (refused.size() == 1)
+        return Q_EMIT errorOccurred(refused.first().first + QStringLiteral("\n\n") +
+                                    refused.first().second);
+    if (refused.isEmpty())
+        return;
+    // A folder of damaged pictures gives one box, not one for each.
+    QStringList lines;
+    for (const auto &[file, reason] : refused)
+        lines << QStringLiteral("%1: %2").arg(file, reason);
+    Q_EMIT errorsOccurred(
+        //: The box after adding pictures, several of which could not be added; the details
+        //: list each with its reason.
+        tr("%n files could not be added. The details name each with the reason.", nullptr,
+           int(refused.size())),
+        lines.join(QLatin1Char('\n')));
 }
 
 void ImageListController::addUrls(const QList<QUrl> &urls)
@@ -98,7 +134,7 @@ void ImageListController::askDesktop(bool (platform::Shell::*request)(const QStr
 {
     const QString path = m_list.currentPath();
     if (!path.isEmpty() && !(m_shell.*request)(path))
-        Q_EMIT errorOccurred(path + QStringLiteral("\n\n") + lacking);
+        Q_EMIT errorOccurred(platform::displayPath(path) + QStringLiteral("\n\n") + lacking);
 }
 
 } // namespace app

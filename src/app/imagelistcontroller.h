@@ -55,10 +55,17 @@ Q_SIGNALS:
     // Rows came or went, or a picture was refused.
     void listChanged();
     void errorOccurred(const QString &text);
+    // Several pictures of one add action were refused: `details` lists
+    // each with its reason.
+    void errorsOccurred(const QString &text, const QString &details);
     // Checks began, or every picture given has been handed out.
     void checkingChanged(bool checking);
 
 private:
+    // Hands one add action's files to the checks; its refusals are told
+    // together once the last of them is checked.
+    void inspect(const QStringList &files);
+    void checked(const QString &path, const QString &refusal);
     // Hands the current row's file to the desktop; says what it lacks when
     // it cannot do it.
     void askDesktop(bool (platform::Shell::*request)(const QString &), const QString &lacking);
@@ -69,6 +76,12 @@ private:
     FolderChooser &m_folders;
     QWidget *m_owner;
     std::unique_ptr<imagelist::ImageChecker> m_checker;
+    struct Adding
+    {
+        qsizetype unchecked;
+        QList<std::pair<QString, QString>> refused; // path, reason
+    };
+    QList<Adding> m_adding; // in the order the checks hand out their results
 };
 
 } // namespace app

@@ -109,6 +109,7 @@ void MainWindow::connectControls()
     connect(ui.imageList, &List::rowsReordered, this, &MainWindow::clearFailureMarks);
     connect(images, &Images::listChanged, this, &MainWindow::listChanged);
     connect(images, &Images::errorOccurred, this, &MainWindow::showError);
+    connect(images, &Images::errorsOccurred, this, &MainWindow::showErrors);
     connect(images, &Images::checkingChanged, this,
             [this](bool checking) { m_checkingCursor.setBusy(checking); });
 
@@ -220,6 +221,12 @@ void MainWindow::showError(const QString &text)
 {
     //: The title of an error message box.
     m_environment.dialogs.showMessage(this, text, tr("ERROR"), platform::MessageIcon::Error);
+}
+
+void MainWindow::showErrors(const QString &text, const QString &details)
+{
+    m_environment.dialogs.showMessage(this, text, tr("ERROR"), platform::MessageIcon::Error,
+                                      details);
 }
 
 void MainWindow::clearList()

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void resetToDefaults();
     void togglePreview();
     void showError(const QString &text);
+    void showErrors(const QString &text, const QString &details);
 
 private:
     void setUpMenusAndList();

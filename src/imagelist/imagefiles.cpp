@@ -148,6 +148,12 @@ public:
         }
         facts.endsEarly = bmp.endsEarly || jpegEndsEarly(*source) || gifEndsEarly(*source);
         facts.cmyk = isFourComponentJpeg(*source);
+        // Qt's TIFF decoder reads none of such a file and cannot say why.
+        if (tiffEndsEarly(*source))
+            return QCoreApplication::translate(
+                "imagelist::ImageFiles",
+                "The file ends early: part of the picture's data is missing, as an interrupted "
+                "copy or download leaves it.");
         // The decoder goes by the content: every type the list takes says
         // what it is in its first bytes, and a PNG named ".jpg" still opens.
         m_reader.setDevice(source);

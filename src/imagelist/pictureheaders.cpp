@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QList>
 
 #include <algorithm>
 
@@ -158,6 +159,70 @@ bool gifEndsEarly(QIODevice &device)
             return true;
         ++at;
     }
+}
+
+bool tiffEndsEarly(QIODevice &device)
+{
+    const QByteArray head = device.peek(8);
+    const bool little = head.startsWith(QByteArrayLiteral("II*\0"));
+    if (!little && !head.startsWith(QByteArrayLiteral("MM\0*")))
+        return false; // BigTIFF too: no writer we meet makes it
+    // Read where the headers point, not whole: such files run large.
+    const qint64 size = device.size();
+    const auto bytesAt = [&](qint64 at, qint64 length) {
+        return at >= 0 && length >= 0 && at + length <= size && device.seek(at)
+                   ? device.read(length)
+                   : QByteArray();
+    };
+    const auto number = [little](const QByteArray &bytes, qsizetype at, int length) {
+        qint64 value = 0;
+        for (int i = 0; i < length; ++i)
+            value |= qint64(uchar(bytes[at + i])) << 8 * (little ? i : length - 1 - i);
+        return value;
+    };
+    const auto cut = [&device] {
+        device.seek(0);
+        return true;
+    };
+    if (head.size() < 8)
+        return cut();
+    const qint64 directory = number(head, 4, 4);
+    const QByteArray countBytes = bytesAt(directory, 2);
+    if (countBytes.size() < 2)
+        return cut();
+    const qint64 entries = number(countBytes, 0, 2);
+    const QByteArray table = bytesAt(directory + 2, entries * 12);
+    if (table.size() < entries * 12)
+        return cut();
+
+    // Where each strip or tile starts and how long it is.
+    QList<qint64> offsets;
+    QList<qint64> lengths;
+    for (qsizetype entry = 0; entry < table.size(); entry += 12) {
+        const qint64 tag = number(table, entry, 2);
+        const qint64 type = number(table, entry + 2, 2);
+        const qint64 count = number(table, entry + 4, 4);
+        QList<qint64> *values = tag == 273 || tag == 324   ? &offsets
+                                : tag == 279 || tag == 325 ? &lengths
+                                                           : nullptr;
+        if (!values || (type != 3 && type != 4))
+            continue;
+        const int width = type == 3 ? 2 : 4;
+        // Up to four bytes of values stand in the entry, more elsewhere.
+        const QByteArray list = count * width <= 4
+                                    ? table.mid(entry + 8, 4)
+                                    : bytesAt(number(table, entry + 8, 4), count * width);
+        if (list.size() < count * width)
+            return cut();
+        for (qint64 i = 0; i < count; ++i)
+            values->append(number(list, i * width, width));
+    }
+    device.seek(0);
+    for (qsizetype i = 0; i < std::min(offsets.size(), lengths.size()); ++i) {
+        if (offsets.at(i) + lengths.at(i) > size)
+            return true;
+    }
+    return false;
 }
 
 } // namespace imagelist

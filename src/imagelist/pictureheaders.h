@@ -30,4 +30,10 @@ BmpLayout examineBmp(QIODevice &device);
 bool jpegEndsEarly(QIODevice &device);
 bool gifEndsEarly(QIODevice &device);
 
+// True when the TIFF at the device's start places its first directory, or
+// the picture data that directory names, past the file's end, as a cut
+// copy leaves it: the decoders then read nothing and say only "Unknown
+// error". Leaves the device at its start; false for anything else.
+bool tiffEndsEarly(QIODevice &device);
+
 } // namespace imagelist

@@ -3,6 +3,8 @@
 #include "outputfiles.h"
 #include "toolworker.h"
 
+#include "platform/filenames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
@@ -14,7 +16,10 @@ namespace pipeline {
 
 QString batchOutputPath(const QString &destination, const QString &input, const QString &format)
 {
-    const QString base = splitExtension(input.mid(input.lastIndexOf(QLatin1Char('/')) + 1)).stem;
+    // The name the user gave, not that of a link to a name that is not UTF-8.
+    const QString original = platform::originalPath(input);
+    const QString base =
+        splitExtension(original.mid(original.lastIndexOf(QLatin1Char('/')) + 1)).stem;
     QString folder = destination;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

@@ -1,5 +1,7 @@
 #include "outputfiles.h"
 
+#include "platform/filenames.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,7 @@ namespace {
 bool isTaken(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(platform::encodeNativePath(path).constData(), &st) == 0;
 }
 
 // Another program may take a free name before we store under it; a few
@@ -47,7 +49,7 @@ class NewFile
 {
 public:
     explicit NewFile(const QString &path)
-        : m_path(QFile::encodeName(path)),
+        : m_path(platform::encodeNativePath(path)),
           m_fd(::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)),
           m_error(m_fd < 0 ? errno : 0)
     {
@@ -134,7 +136,8 @@ QString uniqueFileName(const QString &fileName, const QSet<QString> &held)
 PlaceResult moveWithoutReplacing(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    // A result takes its input's name byte for byte, UTF-8 or not.
+    const QByteArray target = platform::encodeNativePath(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
         0)
         return PlaceResult::Placed;

@@ -12,9 +12,9 @@ namespace platform {
 Dialogs::~Dialogs() = default;
 
 void Dialogs::showMessage(QWidget *owner, const QString &text, const QString &caption,
-                          MessageIcon icon)
+                          MessageIcon icon, const QString &details)
 {
-    message({owner, text, caption, icon, {{MessageResult::Ok, {}}}});
+    message({owner, text, caption, icon, {{MessageResult::Ok, {}}}, details});
 }
 
 QStringList nameFilters(const QString &filter)
@@ -75,6 +75,7 @@ MessageResult QtDialogs::message(const MessageRequest &request)
 {
     QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.owner);
+    box.setDetailedText(request.details);
     QList<QPair<QAbstractButton *, MessageResult>> buttons;
     for (const MessageButton &button : request.buttons) {
         QPushButton *pushButton = box.addButton(toQt(button.result));

@@ -41,6 +41,8 @@ struct MessageRequest
     QString caption;
     MessageIcon icon = MessageIcon::None;
     QList<MessageButton> buttons;
+    // Shown on request below the text, scrolling: a list that may be long.
+    QString details = {};
 };
 
 struct FileDialogRequest
@@ -72,7 +74,8 @@ public:
     virtual QStringList chooseFolders(const FolderDialogRequest &request) = 0;
 
     // A box with just an OK button.
-    void showMessage(QWidget *owner, const QString &text, const QString &caption, MessageIcon icon);
+    void showMessage(QWidget *owner, const QString &text, const QString &caption, MessageIcon icon,
+                     const QString &details = {});
 };
 
 // Dialogs shown with Qt's own widgets.

@@ -25,4 +25,12 @@ bool hasUndecodedBytes(const QString &path);
 // made.
 QString openablePath(const QString &path);
 
+// The path a link from openablePath() stands for, also of a file in a
+// folder reached through one; any other path as it is.
+QString originalPath(const QString &path);
+
+// A path as people read it, also in a terminal: the original of a link
+// from openablePath(), with each byte that is not UTF-8 shown as "\xE9".
+QString displayPath(const QString &path);
+
 } // namespace platform

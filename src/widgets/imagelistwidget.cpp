@@ -2,6 +2,8 @@
 
 #include "listaccessible.h"
 
+#include "platform/filenames.h"
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -17,7 +19,9 @@ namespace {
 constexpr int FailureRole = Qt::UserRole;
 constexpr int WarningRole = Qt::UserRole + 1;
 constexpr int SizeRole = Qt::UserRole + 2;
-static_assert(SizeRole < ImageListWidget::FirstFreeRole);
+// The path that opens the file; the text shows the one the user knows.
+constexpr int PathRole = Qt::UserRole + 3;
+static_assert(PathRole < ImageListWidget::FirstFreeRole);
 
 } // namespace
 
@@ -46,7 +50,7 @@ ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
 QString ImageListWidget::rowPath(int row) const
 {
     const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->text(0) : QString();
+    return item ? item->data(0, PathRole).toString() : QString();
 }
 
 QStringList ImageListWidget::paths() const
@@ -81,8 +85,9 @@ void ImageListWidget::showOwnLook(QTreeWidgetItem *item)
 
 void ImageListWidget::addRow(const QString &path, QSize size, const QString &warning)
 {
-    auto *item =
-        new QTreeWidgetItem({path, QString::number(size.width()), QString::number(size.height())});
+    auto *item = new QTreeWidgetItem({platform::displayPath(path), QString::number(size.width()),
+                                      QString::number(size.height())});
+    item->setData(0, PathRole, path);
     if (!warning.isEmpty())
         item->setData(0, WarningRole, warning);
     item->setData(0, SizeRole, size);

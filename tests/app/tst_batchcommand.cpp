@@ -2,14 +2,39 @@
 #include "pipeline/conversion.h"
 #include "testfiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder's names as bytes: Qt's listing leaves out those not in UTF-8.
+QList<QByteArray> entryNames(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+} // namespace
 
 using app::BatchCommand;
 Q_DECLARE_METATYPE(BatchCommand::Action)
@@ -37,7 +62,8 @@ class BatchCommandTest : public QObject
 
     // Starts the program as a script or a remote shell would: no display.
     // In English unless `language` names another.
-    void start(QProcess &process, const QStringList &arguments, const QString &language = {})
+    void start(QProcess &process, const QStringList &arguments, const QString &language = {},
+               const QString &program = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name :
@@ -49,10 +75,13 @@ class BatchCommandTest : public QObject
         environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
+        // Where its private folders go, to see that none stays.
+        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
         QDir().mkpath(path(QStringLiteral("home")));
+        QDir().mkpath(path(QStringLiteral("tmp")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir->path());
-        process.start(m_program, arguments);
+        process.start(program.isEmpty() ? m_program : program, arguments);
     }
 
     // Runs the program to its end; gives its exit status, -1 when it
@@ -171,6 +200,137 @@ private Q_SLOTS:
         QVERIFY2(err.contains(onErr), err.constData());
         // A mistake shows how it is done.
         QCOMPARE(err.contains(usage), status == 2);
+    }
+
+    // What cannot be converted is named with its reason, and the batch
+    // fails.
+    void inputsThatFail_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QByteArray>("contents"); // of the input; none: nothing made
+        QTest::addColumn<QByteArray>("onErr");
+        // As a script's unset variable gives it.
+        QTest::newRow("an empty name") << QString() << QByteArray() << QByteArray("'': ");
+        QBuffer tiff;
+        tiff.open(QIODevice::WriteOnly);
+        QVERIFY(photoLike(64, 48).save(&tiff, "tiff"));
+        QTest::newRow("a TIFF cut short") << "cut.tif" << tiff.data().left(tiff.data().size() / 2)
+                                          << QByteArray("/cut.tif: The file ends early");
+    }
+    void inputsThatFail()
+    {
+        QFETCH(QString, input);
+        QFETCH(QByteArray, contents);
+        QFETCH(QByteArray, onErr);
+        if (!contents.isEmpty())
+            QVERIFY(writeFile(path(input), contents));
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run({"--convert", "--output", "out", input}, &out, &err), 1);
+        QCOMPARE(out, QByteArray());
+        QVERIFY2(err.contains(onErr), err.constData());
+        QVERIFY2(err.contains("0 converted, 1 failed"), err.constData());
+    }
+
+    // Where the results' paths cannot go, the batch ends there and leaves
+    // only whole files and no private folder.
+    void pathsNobodyReads_data()
+    {
+        QTest::addColumn<bool>("toHead"); // else to a full disk
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("onErr");
+        QTest::newRow("a full disk")
+            << false << 1 << QByteArray("tessaloom: write error: No space left on device\n");
+        // As `yes | head -n 1`: quiet, with the status of a broken pipe.
+        QTest::newRow("a reader that had enough") << true << 128 + SIGPIPE << QByteArray();
+    }
+    void pathsNobodyReads()
+    {
+        QFETCH(bool, toHead);
+        QFETCH(int, status);
+        QFETCH(QByteArray, onErr);
+        const QString in = path(QStringLiteral("in"));
+        const int count = 6;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(writePicture(in + QStringLiteral("/p%1.png").arg(i), 320, 240));
+        const QString out = path(QStringLiteral("out"));
+        QProcess head;
+        QProcess process;
+        if (toHead) {
+            process.setStandardOutputProcess(&head);
+            head.start(QStringLiteral("head"), {QStringLiteral("-n"), QStringLiteral("1")});
+        } else {
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        }
+        start(process, {"--convert", "--jobs", "1", "--output", out, in});
+        QVERIFY(process.waitForFinished(240000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(onErr.isEmpty() ? !err.contains("error") : err.contains(onErr), err.constData());
+        QVERIFY2(!err.contains("converted"), err.constData()); // no summary of a batch cut off
+        if (toHead) {
+            QVERIFY(head.waitForFinished());
+            QCOMPARE(head.readAllStandardOutput(), out.toUtf8() + "/p0.png\n");
+        }
+        const QStringList results = QDir(out).entryList(QDir::Files);
+        QVERIFY(!results.isEmpty());
+        QVERIFY2(results.size() < count, qPrintable(results.join(u' ')));
+        for (const QString &result : results)
+            QVERIFY2(pipeline::isWholePng(out + u'/' + result), qPrintable(result));
+        QCOMPARE(QDir(path(QStringLiteral("tmp")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A name that is not UTF-8 is shown with its odd byte escaped, never
+    // by the link the program opens it through, and the result keeps the
+    // byte in its name.
+    void aNameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<bool>("named"); // else its folder is
+        QTest::newRow("in a folder") << false;
+        QTest::newRow("named") << true;
+    }
+    void aNameThatIsNotUtf8()
+    {
+        QFETCH(bool, named);
+        const QString in = path(QStringLiteral("in"));
+        const QString out = path(QStringLiteral("out"));
+        QVERIFY(writePicture(in + QStringLiteral("/plain.png"), 40, 30));
+        const QByteArray source = QFile::encodeName(in) + "/bad\xE9name.png";
+        const QByteArray result = QFile::encodeName(out) + "/bad\xE9name.png";
+        QCOMPARE(::rename(QFile::encodeName(in + QStringLiteral("/plain.png")).constData(),
+                          source.constData()),
+                 0);
+        const auto cleanUp = qScopeGuard([&] {
+            ::unlink(source.constData());
+            ::unlink(result.constData());
+        });
+        QProcess process;
+        // QProcess passes names as UTF-8; a shell gives the byte itself.
+        if (named)
+            start(process,
+                  {"-c", R"sh(exec "$0" --convert --output out "$(printf 'in/bad\351name.png')")sh",
+                   m_program},
+                  {}, QStringLiteral("/bin/sh"));
+        else
+            start(process, {"--convert", "--output", "out", "in"});
+        QVERIFY(process.waitForFinished(240000));
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), out.toUtf8() + "/bad\\xE9name.png\n");
+        QVERIFY2(err.contains(in.toUtf8() + "/bad\\xE9name.png -> " + out.toUtf8()),
+                 err.constData());
+        QVERIFY2(!err.contains("tessaloom-names"), err.constData());
+        // On disk, the original byte.
+        QCOMPARE(entryNames(QFile::encodeName(out)), QList<QByteArray>{"bad\xE9name.png"});
+        struct stat st;
+        QCOMPARE(::stat(result.constData(), &st), 0);
+        QVERIFY(st.st_size > 0);
+        QCOMPARE(QDir(path(QStringLiteral("tmp")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void aFolderWithAClashAndABadFile()

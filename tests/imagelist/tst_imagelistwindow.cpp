@@ -9,13 +9,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -280,9 +283,9 @@ private Q_SLOTS:
         waitForAdding();
 
         QCOMPARE(list().paths(), QStringList({inFolder, loose, inSecond, longPath}));
-        // The fake and the vanished file each get their box; the rest go on.
-        QCOMPARE(m_dialogs.messages.size(), 2);
-        QVERIFY(m_dialogs.messages[0].text.startsWith(fake + QStringLiteral("\n\n")));
+        // The fake and the vanished file share one box; the rest go on.
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QVERIFY(m_dialogs.messages[0].details.startsWith(fake + QStringLiteral(": ")));
         QCOMPARE(status(), QStringLiteral("4 files"));
 
         // Dropped on the list itself, files are added the same way.
@@ -382,6 +385,61 @@ private Q_SLOTS:
         selectRows({1});
         ui().actionDeleteSelected->trigger();
         QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
+    }
+
+    // A folder of damaged pictures gives one box for the action, naming
+    // each file with its reason; the next action gets its own.
+    void aFolderOfDamagedPictures()
+    {
+        const QString good = picture(QStringLiteral("damaged/good.png"));
+        const QStringList damaged = {textFile(QStringLiteral("damaged/a.png"), "not a picture"),
+                                     textFile(QStringLiteral("damaged/b.jpg"), ""),
+                                     textFile(QStringLiteral("damaged/c.tif"), "II*\0")};
+        m_dialogs.folderAnswers = {{QFileInfo(good).path()}};
+        ui().actionAddFolder->trigger();
+        waitForAdding();
+
+        QCOMPARE(list().paths(), QStringList{good});
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        const platform::MessageRequest &box = m_dialogs.messages.first();
+        QCOMPARE(box.caption, QStringLiteral("ERROR"));
+        QCOMPARE(box.icon, platform::MessageIcon::Error);
+        QVERIFY2(box.text.startsWith(QStringLiteral("3 files could not be added")),
+                 qPrintable(box.text));
+        const QStringList lines = box.details.split(u'\n');
+        QCOMPARE(lines.size(), damaged.size());
+        for (qsizetype i = 0; i < damaged.size(); ++i) {
+            QVERIFY2(lines.at(i).startsWith(damaged.at(i) + QStringLiteral(": ")),
+                     qPrintable(box.details));
+            QVERIFY2(lines.at(i).size() > damaged.at(i).size() + 2, qPrintable(box.details));
+        }
+
+        add({damaged.first()});
+        QCOMPARE(m_dialogs.messages.size(), 2);
+        QVERIFY(
+            m_dialogs.messages.last().text.startsWith(damaged.first() + QStringLiteral("\n\n")));
+        QVERIFY(m_dialogs.messages.last().details.isEmpty());
+    }
+
+    // A name that is not UTF-8 is listed as the user knows it, its odd
+    // byte shown escaped, while the row still opens the file.
+    void aNameThatIsNotUtf8()
+    {
+        const QString folder = QFileInfo(picture(QStringLiteral("old/plain.png"))).path();
+        const QByteArray native = QFile::encodeName(folder) + "/bad\xE9name.png";
+        QCOMPARE(::rename(QFile::encodeName(folder + QStringLiteral("/plain.png")).constData(),
+                          native.constData()),
+                 0);
+        const auto cleanUp = qScopeGuard([&] { ::unlink(native.constData()); });
+        m_dialogs.folderAnswers = {{folder}};
+        ui().actionAddFolder->trigger();
+        waitForAdding();
+
+        QVERIFY(m_dialogs.messages.isEmpty());
+        QCOMPARE(list().rowCount(), 1);
+        QCOMPARE(list().topLevelItem(0)->text(0), folder + QStringLiteral("/bad\\xE9name.png"));
+        QCOMPARE(list().topLevelItem(0)->toolTip(0), list().topLevelItem(0)->text(0));
+        QVERIFY(QFileInfo(list().rowPath(0)).isFile());
     }
 
     // The path column keeps whole paths and, when narrow, drops their

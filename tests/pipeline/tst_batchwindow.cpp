@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "mainwindowfixture.h"
+#include "platform/filenames.h"
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
@@ -199,10 +200,19 @@ private Q_SLOTS:
 
         convert();
         QCOMPARE(ui().summaryText->text(), QStringLiteral("3 converted"));
-        QCOMPARE(entries(out), QStringList({"a.png", "caf\uFFFD (2).png", "caf\uFFFD.png"}));
+        // The results keep the byte in their names; Qt lists and opens
+        // them through their decoded names.
+        const QByteArray results = QFile::encodeName(out);
+        const auto removeResults = qScopeGuard([&] {
+            for (const char *name : {"/caf\xE9.png", "/caf\xE9 (2).png"})
+                ::unlink((results + name).constData());
+        });
+        QCOMPARE(entries(out), QStringList({"a.png"}));
         QCOMPARE(QImage(out + QStringLiteral("/a.png")).size(), QSize(30, 20));
-        QCOMPARE(QImage(out + QStringLiteral("/caf\uFFFD.png")).size(), QSize(48, 36));
-        QCOMPARE(QImage(out + QStringLiteral("/caf\uFFFD (2).png")).size(), QSize(48, 36));
+        for (const char *name : {"/caf\xE9.png", "/caf\xE9 (2).png"}) {
+            const QString result = platform::decodeNativePath(results + name);
+            QCOMPARE(QImage(platform::openablePath(result)).size(), QSize(48, 36));
+        }
         QVERIFY(QFile::exists(plain));
     }
 
