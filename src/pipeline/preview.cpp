@@ -25,10 +25,18 @@ constexpr qint64 PatienceWithAStep = 1000;
 
 // How long the worker may take over a step before it counts as hung and is
 // replaced: a few times the slowest step it has finished, and never less
-// than Quadtree's finest cells take on a pane-size picture on a busy
-// machine. Three such steps in a row leave the preview to the command-line
-// tool.
-constexpr qint64 WorkerPatienceFloor = 10000;
+// than a few times what the slowest steps take on a picture of that size
+// on a busy machine (measured: Simple at 100 on a reduced copy of a large
+// photo, whose blocks are smaller than a pixel, 3 s for 600 x 450; Quadtree
+// at 100 about a microsecond a pixel). Three such steps in a row leave the
+// preview to the command-line tool.
+qint64 workerPatience(QSize size, qint64 slowestStep)
+{
+    constexpr qint64 Base = 8000;       // ms
+    constexpr qint64 PixelsPerMs = 250; // four microseconds a pixel
+    const qint64 pixels = qint64(size.width()) * size.height();
+    return std::max(4 * slowestStep, Base + pixels / PixelsPerMs);
+}
 
 // 8 bits a channel or fewer, and no transparency.
 bool isOpaque8Bit(QImage::Format format)
@@ -299,7 +307,7 @@ void Preview::advance()
     job.simpleFactorY = copy.factorY;
     job.toolFolder = m_running.toolFolder;
     job.tempFolder = m_running.tempFolder;
-    job.timeLimit = std::chrono::milliseconds(std::max(WorkerPatienceFloor, 4 * m_slowestRunTime));
+    job.timeLimit = std::chrono::milliseconds(workerPatience(copy.size, m_slowestRunTime));
     m_runClock.start();
     m_conversion.start(job);
 }

@@ -33,6 +33,8 @@ class TestPreviewWindow : public QObject, private MainWindowFixture
 
     widgets::PreviewPane &pane() { return *m_ui->previewPane; }
     QString tools() const { return m_appFolder + QStringLiteral("/gmic"); }
+    // The real tool and worker, which never wait.
+    QString referenceTools() const { return path(QStringLiteral("reference")); }
 
     // What the pane may show at any moment: nothing, or a picture of the
     // current row.
@@ -59,8 +61,8 @@ class TestPreviewWindow : public QObject, private MainWindowFixture
         QSignalSpy failed(&preview, &pipeline::Preview::failed);
         QDir().mkpath(path(QStringLiteral("private")));
         preview.request({file, effect, scale,
-                         (QSizeF(pane().size()) * pane().devicePixelRatioF()).toSize(), tools(),
-                         path(QStringLiteral("private"))});
+                         (QSizeF(pane().size()) * pane().devicePixelRatioF()).toSize(),
+                         referenceTools(), path(QStringLiteral("private"))});
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), ToolWait);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         *picture = ready.first().first().value<QImage>();
@@ -94,17 +96,22 @@ private Q_SLOTS:
     {
         setUpFolder();
         QVERIFY(QDir().mkpath(tools()));
-        // The batch's tool waits while a file "hold" lies in the test's
-        // folder, so a test can act during a batch; the preview's worker is
-        // the real one.
-        const QString tool = tools() + QStringLiteral("/gmic");
-        QVERIFY(writeFile(
-            tool, "#!/bin/sh\nwhile [ -e '" + QFile::encodeName(path(QStringLiteral("hold"))) +
-                      "' ]; do sleep 0.02; done\nexec '" GMIC_EXECUTABLE "' \"$@\"\n"));
-        QVERIFY(
-            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(QFile::link(QStringLiteral(WORKER_EXECUTABLE),
-                            tools() + QStringLiteral("/gmic-worker")));
+        // The tool and the worker wait to start while a file "hold" lies in
+        // the test's folder, so a test can act during a batch: the batch's
+        // workers start with it, the preview's before.
+        const QByteArray hold = "#!/bin/sh\nwhile [ -e '" +
+                                QFile::encodeName(path(QStringLiteral("hold"))) +
+                                "' ]; do sleep 0.02; done\nexec '";
+        for (const auto &[name, program] :
+             {std::pair{"/gmic", GMIC_EXECUTABLE}, std::pair{"/gmic-worker", WORKER_EXECUTABLE}}) {
+            const QString tool = tools() + QLatin1String(name);
+            QVERIFY(writeFile(tool, hold + program + "' \"$@\"\n"));
+            QVERIFY(QFile::setPermissions(tool,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(QDir().mkpath(referenceTools()));
+            QVERIFY(
+                QFile::link(QString::fromLatin1(program), referenceTools() + QLatin1String(name)));
+        }
         openWindow();
         ui().actionShowPreview->trigger();
     }
@@ -209,6 +216,9 @@ private Q_SLOTS:
         const QString b = picture(QStringLiteral("b.png"), {40, 30});
         add({a, b});
         ui().destinationEdit->setText(path(QStringLiteral("out")));
+        // The preview's worker has started before the hold.
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(a));
         QVERIFY(writeFile(path(QStringLiteral("hold")), ""));
         ui().convertButton->click();
         QCOMPARE(ui().convertButton->text(), QStringLiteral("Stop"));
