@@ -150,10 +150,11 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
     if (m_outputError != 0)
         return;  // stored before the stop took hold; nobody reads on
     clearLine(); // standard output may be the same terminal
-    // Bytes that are not UTF-8 are shown escaped, as ls shows them, also
-    // in the result's name, which keeps them.
+    // Standard output is for scripts: the path as the file system has it,
+    // odd bytes and all. What a person reads shows bytes that are not UTF-8
+    // escaped, as ls shows them.
     const QString storedAs = platform::displayPath(result.storedAs);
-    if (!write(m_out, storedAs + QLatin1Char('\n')))
+    if (!write(m_out, result.storedAs + QLatin1Char('\n')))
         return outputFailed(errno);
     if (!m_setup.terminal && !m_setup.quiet)
         progress(picture.shown + QStringLiteral(" -> ") + storedAs);

@@ -319,7 +319,8 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(240000));
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(process.readAllStandardOutput(), out.toUtf8() + "/bad\\xE9name.png\n");
+        // Standard output names the file as it is, for the next command.
+        QCOMPARE(process.readAllStandardOutput(), result + '\n');
         QVERIFY2(err.contains(in.toUtf8() + "/bad\\xE9name.png -> " + out.toUtf8()),
                  err.constData());
         QVERIFY2(!err.contains("tessaloom-names"), err.constData());

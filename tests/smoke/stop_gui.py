@@ -2,10 +2,11 @@
 """Ends the real program in the middle of a batch, three ways, and checks
 that nothing is left working or half-written:
 
-- "Exit": the program ends without waiting for the batch, its tool with
-  it, its private folder removed, only whole files in the destination;
+- "Exit": the program ends without waiting for the batch, its G'MIC
+  workers with it, its private folder removed, only whole files in the
+  destination;
 - SIGTERM (a logout, "Force Quit"): the same;
-- SIGKILL: the tool ends with the program, and the private folder it
+- SIGKILL: the workers end with the program, and the private folder it
   could not remove is removed by the next start.
 
     dbus-run-session -- python3 stop_gui.py PROGRAM
@@ -21,7 +22,7 @@ from guitest import (click, fail, main, named, press, running_program, status_te
                      wait_for, walk)
 
 
-def children_named(pid, name):
+def children_named(pid, names):
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -33,7 +34,7 @@ def children_named(pid, name):
                 comm = f.read().strip()
         except OSError:
             continue
-        if int(fields[1]) == pid and comm == name:
+        if int(fields[1]) == pid and comm in names:
             found.append(int(entry))
     return found
 
@@ -77,7 +78,10 @@ def end_mid_batch(program, folder, pictures, how):
     os.makedirs(run_folder)
     with running_program(program, run_folder, with_tool=True) as (proc, app, frame):
         start_batch(app, frame, pictures, destination)
-        tools = wait_for("the tool running", lambda: children_named(proc.pid, "gmic"), 60)
+        # The batch's pictures go to its warm workers, or to the tool where
+        # none can start.
+        tools = wait_for("the tool running",
+                         lambda: children_named(proc.pid, ("gmic", "gmic-worker")), 60)
         if how == "exit":
             press(named(app, "Exit", pyatspi.ROLE_MENU_ITEM))
         else:
