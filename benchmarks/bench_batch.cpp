@@ -13,7 +13,7 @@
 // of the program given as TESSALOOM_BASELINE (its folder holding "gmic/")
 // is timed on the command line beside this one.
 //
-//   bench_batch [rounds]
+//   bench_batch [rounds [memory]]
 
 #include "mainwindowfixture.h"
 #include "pipeline/toolcommand.h"
@@ -300,10 +300,17 @@ void measureWorkerMemory(const QString &work, int count)
     if (process.exitCode() != 0 || samples.empty())
         fail("the memory batch failed");
     const qint64 peak = *std::max_element(samples.begin(), samples.end());
+    // A worker that kept what it freed would grow from one tenth to the next.
+    const size_t tenth = std::max<size_t>(1, samples.size() / 10);
     std::printf("%d pictures on the command line (every tenth 3000x2250, the rest 800x600):\n"
                 "  workers' resident memory, all together: %lld kB after 1 s, %lld kB at the "
-                "end, %lld kB at most (%zu samples)\n",
+                "end, %lld kB at most (%zu samples)\n  median of each tenth of the batch, kB:",
                 count, first, samples.back(), peak, samples.size());
+    for (size_t from = 0; from + tenth <= samples.size(); from += tenth)
+        std::printf(" %.0f",
+                    median(std::vector<double>(samples.begin() + qsizetype(from),
+                                               samples.begin() + qsizetype(from + tenth))));
+    std::printf("\n");
 }
 
 } // namespace
@@ -313,11 +320,13 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    {
+    // "bench_batch N memory" measures the workers' memory alone.
+    const bool memoryOnly = argc > 2 && qstrcmp(argv[2], "memory") == 0;
+    if (!memoryOnly) {
         QTemporaryDir work;
         measure(work.path(), 800, 600, 40, rounds, true);
     }
-    {
+    if (!memoryOnly) {
         QTemporaryDir work;
         measure(work.path(), 4000, 3000, 10, rounds, false);
     }

@@ -37,7 +37,7 @@ inline constexpr char Failed[] = "failed";
 
 // The longest line either side sends, G'MIC's messages included: a
 // failure's message is cut to fit.
-inline constexpr long MaximumLine = 16 * 1024;
+inline constexpr long MaximumLine = 16L * 1024;
 
 // The worker's file name inside the tool's folder.
 inline constexpr char ProgramName[] = "gmic-worker";
