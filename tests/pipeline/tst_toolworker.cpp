@@ -223,12 +223,12 @@ private Q_SLOTS:
         }
         // The second is dropped while the first still runs; then the first ends.
         worker.write(requests + "abort 2\nabort 1\n");
-        QByteArray replies; // G'MIC's messages left out
+        QByteArray replies; // G'MIC's messages left out, even one cut short by the abort
         while (replies.count('\n') < 2 && worker.waitForReadyRead(ToolWait)) {
             while (worker.canReadLine()) {
                 const QByteArray line = worker.readLine();
-                if (line.startsWith(worker::ReplyMark))
-                    replies += line.mid(1);
+                if (const qsizetype mark = line.indexOf(worker::ReplyMark); mark >= 0)
+                    replies += line.mid(mark + 1);
             }
         }
         QCOMPARE(replies, QByteArray("done 1 aborted\ndone 2 aborted\n"));
