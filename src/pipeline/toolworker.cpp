@@ -29,11 +29,13 @@ QString seconds(std::chrono::milliseconds time)
 } // namespace
 
 ToolWorker::ToolWorker(const QString &toolFolder, const QStringList &environment, QObject *parent)
-    : QObject(parent), m_program(toolFolder + u'/' + QLatin1String(worker::ProgramName)),
-      m_decoder(QStringDecoder::System)
+    : QObject(parent), m_program(toolFolder + u'/' + QLatin1String(worker::ProgramName))
 {
     m_process.setProgram(m_program);
     m_process.setWorkingDirectory(toolFolder);
+    // Once running, the worker sends everything on standard output; only the
+    // loader speaks on standard error, before there is a run to tell of.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
     // G'MIC's OpenMP threads spin while they wait for work by default; beside
     // a running batch, or anything else busy, spinning threads take the
     // cores from the ones with work, and a preview of a fraction of a second
@@ -61,7 +63,6 @@ ToolWorker::ToolWorker(const QString &toolFolder, const QStringList &environment
     });
     connect(&m_abortGrace, &QTimer::timeout, this, [this] { kill(QString()); });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ToolWorker::readReplies);
-    connect(&m_process, &QProcess::readyReadStandardError, this, &ToolWorker::readMessages);
     connect(&m_process, &QProcess::finished, this, &ToolWorker::processEnded);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -102,7 +103,6 @@ void ToolWorker::run(const ToolCommand &command, CommandLog &log)
     m_log = &log;
     m_arguments = command.arguments;
     ++m_serial;
-    m_decoder = QStringDecoder(QStringDecoder::System);
     if (!m_available)
         end({.kind = WorkerOutcome::Kind::Unavailable});
     else if (m_process.state() == QProcess::NotRunning)
@@ -133,7 +133,6 @@ void ToolWorker::abort()
 {
     if (!m_busy)
         return;
-    readMessages();
     m_log = nullptr;
     if (!m_sent) {
         // Still loading: the request has not gone out, and need not.
@@ -183,7 +182,7 @@ void ToolWorker::readReplies()
 void ToolWorker::logOutput(QByteArrayView line)
 {
     if (m_log != nullptr && m_sent)
-        m_log->addOutput(m_decoder.decode(line) + u'\n');
+        m_log->addOutput(QString::fromLocal8Bit(line) + u'\n');
 }
 
 // Takes one line from the worker; false when the worker is being ended.
@@ -225,16 +224,8 @@ bool ToolWorker::takeReply(const QByteArray &line)
     return true;
 }
 
-void ToolWorker::readMessages()
-{
-    const QByteArray bytes = m_process.readAllStandardError();
-    if (m_log != nullptr && m_sent && !bytes.isEmpty())
-        m_log->addOutput(m_decoder.decode(bytes));
-}
-
 void ToolWorker::processEnded(int exitCode, QProcess::ExitStatus status)
 {
-    readMessages();
     m_startTimer.stop();
     const bool wasReady = std::exchange(m_ready, false);
     if (!wasReady) {
@@ -287,7 +278,6 @@ void ToolWorker::end(const WorkerOutcome &outcome)
     m_abortGrace.stop();
     m_busy = false;
     if (m_log != nullptr && m_sent) {
-        readMessages();
         m_log->closeRun(outcome.kind == WorkerOutcome::Kind::Succeeded);
     }
     m_log = nullptr;

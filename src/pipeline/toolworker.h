@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QTimer>
 
@@ -84,7 +83,6 @@ private:
     void readReplies();
     bool takeReply(const QByteArray &line);
     void logOutput(QByteArrayView line);
-    void readMessages();
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void end(const WorkerOutcome &outcome);
     void kill(const QString &reason);
@@ -92,7 +90,6 @@ private:
 
     QString m_program;
     QProcess m_process;
-    QStringDecoder m_decoder;
     QTimer m_deadline;   // of the run that has gone to the worker
     QTimer m_startTimer; // of loading G'MIC
     QTimer m_abortGrace;

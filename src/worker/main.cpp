@@ -108,19 +108,13 @@ private:
 // a run's messages in the order they came, all of them before the run's
 // answer. G'MIC's messages to standard error join them; a reply is told
 // apart by its mark.
-class Reply
+void reply(const std::string &line)
 {
-public:
-    Reply() { ::dup2(STDOUT_FILENO, STDERR_FILENO); }
-
-    void send(const std::string &line)
-    {
-        std::fputc(worker::ReplyMark, stdout);
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-};
+    std::fputc(worker::ReplyMark, stdout);
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
 // One line of text with its line breaks folded, short enough for a reply.
 std::string oneLine(const char *text)
@@ -183,18 +177,18 @@ void readRequests(Inbox &inbox)
 
 int main()
 {
-    Reply reply;
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
 
     gmic interpreter; // loads the command library once
-    reply.send(std::string(worker::Ready) + ' ' + std::to_string(worker::ProtocolVersion) + ' ' +
-               std::to_string(gmic_version));
+    reply(std::string(worker::Ready) + ' ' + std::to_string(worker::ProtocolVersion) + ' ' +
+          std::to_string(gmic_version));
 
     Inbox inbox;
     std::thread reader(readRequests, std::ref(inbox));
     while (const std::optional<Request> request = inbox.take()) {
         if (request->aborted) {
             inbox.finish();
-            reply.send(std::string(worker::Done) + ' ' + request->id + ' ' + worker::Aborted);
+            reply(std::string(worker::Done) + ' ' + request->id + ' ' + worker::Aborted);
             continue;
         }
         std::string outcome = worker::Ok;
@@ -215,7 +209,7 @@ int main()
         // that converted a few large photos does not hold it for the rest
         // of a long batch.
         ::malloc_trim(0);
-        reply.send(std::string(worker::Done) + ' ' + request->id + ' ' + outcome);
+        reply(std::string(worker::Done) + ' ' + request->id + ' ' + outcome);
     }
     reader.join();
     return 0;

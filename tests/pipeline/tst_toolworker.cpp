@@ -253,17 +253,32 @@ private Q_SLOTS:
         servesOn(worker, QStringLiteral("after-failure.png"));
     }
 
+    void abortEndsTheRunAndTheWorkerGoesOn_data()
+    {
+        QTest::addColumn<bool>("loaded"); // before the run was asked for
+        QTest::newRow("while loading") << false;
+        QTest::newRow("once loaded") << true;
+    }
+
+    // Given up while G'MIC loads, or right after the request, the run is
+    // answered without the worker being killed: the same worker serves the
+    // next.
     void abortEndsTheRunAndTheWorkerGoesOn()
     {
+        QFETCH(bool, loaded);
         ToolWorker worker(m_tools);
+        if (loaded)
+            servesOn(worker, QStringLiteral("before-abort.png"));
         QSignalSpy finished(&worker, &ToolWorker::finished);
         CommandLog log;
         worker.run(slowCommand(path(QStringLiteral("aborted.png"))), log);
+        const qint64 pid = worker.processId();
         worker.abort();
         QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
         QCOMPARE(finished.first().first().value<WorkerOutcome>().kind,
                  WorkerOutcome::Kind::Aborted);
         servesOn(worker, QStringLiteral("after-abort.png"));
+        QCOMPARE(worker.processId(), pid);
     }
 
     void aKilledWorkerIsStartedAgain()
@@ -296,25 +311,6 @@ private Q_SLOTS:
                  qPrintable(outcome.message));
         worker.setTimeLimit(std::chrono::milliseconds(ToolWait));
         servesOn(worker, QStringLiteral("after-hang.png"));
-    }
-
-    // Given up before it had started, the run is answered without being
-    // killed: the same worker serves the next.
-    void abortRightAfterTheRequest()
-    {
-        ToolWorker worker(m_tools);
-        servesOn(worker, QStringLiteral("before-abort.png"));
-        const qint64 pid = worker.processId();
-        QSignalSpy finished(&worker, &ToolWorker::finished);
-        CommandLog log;
-        worker.run(slowCommand(path(QStringLiteral("abandoned.png"))), log);
-        worker.abort();
-        QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
-        QCOMPARE(finished.first().first().value<WorkerOutcome>().kind,
-                 WorkerOutcome::Kind::Aborted);
-        QCOMPARE(worker.processId(), pid);
-        servesOn(worker, QStringLiteral("after-abandoned.png"));
-        QCOMPARE(worker.processId(), pid);
     }
 
     void aWorkerThatCannotStart_data()
