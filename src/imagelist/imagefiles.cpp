@@ -101,6 +101,19 @@ bool isDeepFormat(QImage::Format format)
            format == QImage::Format_RGBA64_Premultiplied || format == QImage::Format_Grayscale16;
 }
 
+bool mayHaveAlpha(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Invalid:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        return true; // a colour table can hold transparent entries
+    default:
+        return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
+    }
+}
+
 // Refuses, before a byte is decoded, a picture whose decoded size passes
 // the budget; "decompression bombs" are a few KB on disk.
 QString checkBudget(QImageReader &reader)
@@ -166,6 +179,7 @@ public:
             return m_reader.errorString();
         facts.oriented = m_reader.transformation() != QImageIOHandler::TransformationNone;
         facts.deep = isDeepFormat(m_reader.imageFormat());
+        facts.mayBeTransparent = mayHaveAlpha(m_reader.imageFormat());
         facts.size = m_reader.size();
         if (facts.oriented &&
             m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))

@@ -30,6 +30,9 @@ struct ImageFacts
     bool deep = false;          // more than 8 bits a channel
     bool bmpVariant = false;    // a BMP the tool would misread (see BmpLayout)
     bool endsEarly = false;     // the file cuts the picture short; decoders fill the rest
+    // The headers leave room for transparency: an alpha channel, or a
+    // palette or colour key that can hold one.
+    bool mayBeTransparent = false;
 };
 
 // What the list says of a picture it takes: why only part of it can be

@@ -149,8 +149,10 @@ PreparedRun prepareRun(const ConversionJob &job)
         run.failure = input.error;
         return run;
     }
-    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result, job.simpleFactor,
-                                  job.simpleFactorY);
+    run.command = makeToolCommand(job.effect, job.scale, input.path, run.result,
+                                  {.simpleFactor = job.simpleFactor,
+                                   .simpleFactorY = job.simpleFactorY,
+                                   .mayBeTransparent = input.mayBeTransparent});
     return run;
 }
 

@@ -8,24 +8,41 @@ int quadtreeM(int scale)
 }
 
 ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
-                            double simpleFactor, double simpleFactorY)
+                            const ToolCommandOptions &options)
 {
-    QString command;
-    QString argument;
+    QStringList effectArguments;
     if (effect == Effect::Simple) {
-        command = QStringLiteral("pixelize");
-        argument = simpleFactor == 1.0 ? QString::number(scale)
-                                       : QString::number(scale * simpleFactor, 'g', 6);
-        if (simpleFactorY != 0.0 && simpleFactorY != simpleFactor)
-            argument += QLatin1Char(',') + QString::number(scale * simpleFactorY, 'g', 6);
+        const double factor = options.simpleFactor;
+        QString argument =
+            factor == 1.0 ? QString::number(scale) : QString::number(scale * factor, 'g', 6);
+        if (options.simpleFactorY != 0.0 && options.simpleFactorY != factor)
+            argument += QLatin1Char(',') + QString::number(scale * options.simpleFactorY, 'g', 6);
+        effectArguments = {QStringLiteral("pixelize"), argument};
     } else {
-        command = QStringLiteral("fx_quadtree");
-        argument = QStringLiteral("0,%1,0.5,0,3,1.5,1,1,\"0\",nan,nan").arg(quadtreeM(scale));
+        const QString argument =
+            QStringLiteral("0,%1,0.5,0,3,1.5,1,1,\"0\",nan,nan").arg(quadtreeM(scale));
+        if (options.mayBeTransparent) {
+            // Colours and opacity apart; when there was opacity, the
+            // effect's own opaque channel gives way to it.
+            effectArguments = {QStringLiteral("split_opacity"),
+                               QStringLiteral("fx_quadtree[0]"),
+                               argument,
+                               QStringLiteral("if"),
+                               QStringLiteral("{$!>1}"),
+                               QStringLiteral("channels[0]"),
+                               QStringLiteral("0,{0,s-2}"),
+                               QStringLiteral("append"),
+                               QStringLiteral("c"),
+                               QStringLiteral("fi")};
+        } else {
+            effectArguments = {QStringLiteral("fx_quadtree"), argument};
+        }
     }
     ToolCommand result;
-    result.arguments = {input, command, argument, QStringLiteral("-o"), output};
-    result.commandLine =
-        QStringLiteral("gmic \"%1\" %2 %3 -o \"%4\"").arg(input, command, argument, output);
+    result.arguments =
+        QStringList{input} + effectArguments + QStringList{QStringLiteral("-o"), output};
+    result.commandLine = QStringLiteral("gmic \"%1\" %2 -o \"%3\"")
+                             .arg(input, effectArguments.join(QLatin1Char(' ')), output);
     return result;
 }
 

@@ -21,7 +21,7 @@ bool needsCopy(const imagelist::ImageFacts &facts)
 
 // Writes the picture as the tool should see it, named `base` and the
 // extension of its form, into `copy`; an error message or nothing.
-QString writeCopy(const QString &input, const QString &base, QString &copy)
+QString writeCopy(const QString &input, const QString &base, QString &copy, bool &alpha)
 {
     std::variant<QImage, QString> read = imagelist::readImage(input);
     if (const QString *error = std::get_if<QString>(&read))
@@ -30,7 +30,7 @@ QString writeCopy(const QString &input, const QString &base, QString &copy)
     // The copy lives for one run. The tool reads a 24-bit BMP fastest (a
     // quarter faster than a PNG of the lightest compression) but not its
     // alpha, so a picture with transparency goes as PNG.
-    const bool alpha = image.hasAlphaChannel();
+    alpha = image.hasAlphaChannel();
     image = std::move(image).convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
     copy = base + (alpha ? QStringLiteral(".png") : QStringLiteral(".bmp"));
     QFile::remove(copy);
@@ -53,9 +53,12 @@ ToolInput prepareToolInput(const QString &input, const QString &privateFolder, c
         prepared.error = *error;
         return prepared;
     }
-    if (needsCopy(std::get<imagelist::ImageFacts>(probed))) {
+    const imagelist::ImageFacts &facts = std::get<imagelist::ImageFacts>(probed);
+    prepared.mayBeTransparent = facts.mayBeTransparent;
+    if (needsCopy(facts)) {
         QString copy;
-        prepared.error = writeCopy(input, privateFolder + QStringLiteral("/input") + tag, copy);
+        prepared.error = writeCopy(input, privateFolder + QStringLiteral("/input") + tag, copy,
+                                   prepared.mayBeTransparent);
         if (prepared.error.isEmpty()) {
             prepared.path = copy;
             prepared.made = copy;

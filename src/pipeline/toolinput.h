@@ -18,9 +18,10 @@ namespace pipeline {
 //   aborts). The headers decide, before the tool runs.
 struct ToolInput
 {
-    QString path;  // what the tool gets; empty when there is nothing to run
-    QString made;  // the link or the copy, for the caller to remove after the run
-    QString error; // why there is nothing to run
+    QString path;                  // what the tool gets; empty when there is nothing to run
+    QString made;                  // the link or the copy, for the caller to remove after the run
+    QString error;                 // why there is nothing to run
+    bool mayBeTransparent = false; // see imagelist::ImageFacts
 
     bool isReady() const { return !path.isEmpty(); }
 };

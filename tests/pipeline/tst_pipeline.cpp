@@ -817,6 +817,80 @@ private Q_SLOTS:
         }
     }
 
+    // A sticker: clear around a disc, half seen in a ring, through Quadtree
+    // into every format that holds transparency, and as a palette PNG.
+    void quadtreeKeepsTransparency_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("palette");
+        QTest::addColumn<int>("alphaTolerance"); // TIFF stores alpha multiplied in
+        QTest::newRow("png") << "png" << false << 0;
+        QTest::newRow("png from a palette") << "png" << true << 0;
+        QTest::newRow("webp") << "webp" << false << 0;
+        QTest::newRow("tiff") << "tiff" << false << 1;
+    }
+
+    void quadtreeKeepsTransparency()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, palette);
+        QFETCH(int, alphaTolerance);
+
+        QImage sticker = photoLike(120, 90).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < sticker.height(); ++y) {
+            for (int x = 0; x < sticker.width(); ++x) {
+                const double r = std::hypot(x - 60, y - 45);
+                if (r > 40)
+                    sticker.setPixel(x, y, qRgba(0, 0, 0, 0));
+                else if (r > 32)
+                    sticker.setPixel(x, y, (sticker.pixel(x, y) & 0xFFFFFF) | 0x80000000);
+            }
+        }
+        if (palette)
+            sticker = sticker.convertToFormat(QImage::Format_Indexed8);
+        const QString input = path(QStringLiteral("sticker-%1.png").arg(palette));
+        QVERIFY(sticker.save(input));
+        sticker = QImage(input).convertToFormat(QImage::Format_ARGB32);
+
+        ConversionJob conversion =
+            job(input, path(QStringLiteral("sticker.") + extension), Effect::Quadtree, 5);
+        CommandLog log;
+        ConversionResult result;
+        QVERIFY2(convertImage(conversion, log, &result), qPrintable(log.text()));
+        const QImage stored = QImage(result.storedAs).convertToFormat(QImage::Format_ARGB32);
+        QFile::remove(result.storedAs);
+        QCOMPARE(stored.size(), sticker.size());
+        for (int y = 0; y < stored.height(); ++y) {
+            for (int x = 0; x < stored.width(); ++x) {
+                QVERIFY2(qAbs(qAlpha(stored.pixel(x, y)) - qAlpha(sticker.pixel(x, y))) <=
+                             alphaTolerance,
+                         qPrintable(QStringLiteral("alpha at %1,%2").arg(x).arg(y)));
+            }
+        }
+
+        // Where the sticker is opaque, its colours are the plain command's.
+        const QString plain = path(QStringLiteral("sticker plain.png"));
+        QFile::remove(plain);
+        CommandLog plainLog;
+        QVERIFY(runCaptured(toolProgram(m_toolFolder),
+                            makeToolCommand(Effect::Quadtree, 5, input, plain), m_toolFolder,
+                            plainLog));
+        const QImage reference = QImage(plain).convertToFormat(QImage::Format_ARGB32);
+        int largest = 0;
+        for (int y = 0; y < stored.height(); ++y) {
+            for (int x = 0; x < stored.width(); ++x) {
+                if (qAlpha(sticker.pixel(x, y)) != 255)
+                    continue;
+                const QRgb p = stored.pixel(x, y);
+                const QRgb q = reference.pixel(x, y);
+                largest = std::max({largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                                    qAbs(qBlue(p) - qBlue(q))});
+            }
+        }
+        QVERIFY2(largest <= (extension == QStringLiteral("webp") ? 40 : 0),
+                 qPrintable(QString::number(largest)));
+    }
+
     // Pictures the tool would misread or Qt's default guard would refuse,
     // from the list's inspection through the real tool to the stored file.
     void picturesThroughTheTool_data()

@@ -161,14 +161,19 @@ private Q_SLOTS:
 
     void transparencyIsKept_data()
     {
+        QTest::addColumn<Effect>("effect");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("reduced") << QSize(800, 600);
-        QTest::newRow("as it is") << QSize(80, 60);
+        for (const Effect effect : {Effect::Simple, Effect::Quadtree}) {
+            const char *name = effect == Effect::Simple ? "Simple" : "Quadtree";
+            QTest::addRow("%s reduced", name) << effect << QSize(800, 600);
+            QTest::addRow("%s as it is", name) << effect << QSize(80, 60);
+        }
     }
 
     // Left half transparent: so is the preview's.
     void transparencyIsKept()
     {
+        QFETCH(Effect, effect);
         QFETCH(QSize, size);
         QImage picture(size, QImage::Format_ARGB32);
         picture.fill(qRgb(30, 160, 90));
@@ -180,12 +185,13 @@ private Q_SLOTS:
         Preview preview;
         QSignalSpy ready(&preview, &Preview::ready);
         QSignalSpy failed(&preview, &Preview::failed);
-        preview.request({file, Effect::Simple, 10, {200, 150}, m_toolFolder, m_tempFolder});
+        preview.request({file, effect, 10, {200, 150}, m_toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         const QImage shown = ready.first().first().value<QImage>();
         QVERIFY(shown.hasAlphaChannel());
         QCOMPARE(qAlpha(shown.pixel(2, 2)), 0);
+        QCOMPARE(qAlpha(shown.pixel(2, shown.height() - 3)), 0);
         QCOMPARE(shown.pixel(shown.width() - 3, 2), qRgb(30, 160, 90));
     }
 
