@@ -7,6 +7,7 @@
 #include "imagelist/imagefiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -42,28 +43,27 @@ QString toolProgram(const QString &toolFolder)
     return toolFolder + QStringLiteral("/gmic");
 }
 
-QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int quality)
-{
-    // Past Qt's default guard for large results, within the memory at hand.
-    std::variant<QImage, QString> read = imagelist::readImage(pngFile);
-    if (!std::holds_alternative<QImage>(read))
-        return {};
-    QImage image = std::move(std::get<QImage>(read));
-    const bool keepsAlpha = format == "webp" || format == "tiff";
-    if (image.hasAlphaChannel() && keepsAlpha) {
-        image = std::move(image).convertToFormat(QImage::Format_ARGB32);
-    } else {
-        if (image.hasAlphaChannel()) {
-            QImage flat(image.size(), QImage::Format_RGB32);
-            flat.fill(Qt::white);
-            QPainter painter(&flat);
-            painter.drawImage(0, 0, image);
-            painter.end();
-            image = std::move(flat);
-        }
-        image = std::move(image).convertToFormat(QImage::Format_RGB888);
-    }
+namespace {
 
+// The picture as the format holds it: see encodeResult().
+QImage preparedForFormat(QImage image, const QByteArray &format)
+{
+    const bool keepsAlpha = format == "png" || format == "webp" || format == "tiff";
+    if (image.hasAlphaChannel() && keepsAlpha)
+        return std::move(image).convertToFormat(QImage::Format_ARGB32);
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = std::move(flat);
+    }
+    return std::move(image).convertToFormat(QImage::Format_RGB888);
+}
+
+QByteArray encoded(const QImage &image, const QByteArray &format, int quality)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -75,6 +75,35 @@ QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int qu
     if (!writer.write(image))
         return {};
     return bytes;
+}
+
+} // namespace
+
+QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int quality,
+                        const metadata::ColourProfile &profile)
+{
+    // Past Qt's default guard for large results, within the memory at hand.
+    std::variant<QImage, QString> read = imagelist::readImage(pngFile);
+    if (!std::holds_alternative<QImage>(read))
+        return {};
+    QImage image = std::move(std::get<QImage>(read));
+    // The profile travels where the format holds one and Qt can write it
+    // (every format here holds RGB); else the colours become sRGB.
+    if (format != "bmp") {
+        if (const QColorSpace carried = profile.colorSpace(); carried.isValid()) {
+            QImage prepared = preparedForFormat(std::move(image), format);
+            prepared.setColorSpace(carried);
+            return encoded(prepared, format, quality);
+        }
+    }
+    if (!profile.isEmpty()) {
+        QImage srgb = profile.toSrgb(image);
+        if (!srgb.isNull())
+            image = std::move(srgb);
+    }
+    QImage prepared = preparedForFormat(std::move(image), format);
+    prepared.setColorSpace({}); // what the tool's PNG may say is not the input's
+    return encoded(prepared, format, quality);
 }
 
 namespace {
@@ -165,6 +194,19 @@ void discardRun(const PreparedRun &run)
 
 namespace {
 
+// The tool's PNG as it stands, with the input's profile added when the
+// PNG's kind of pixels is the profile's; else with its colours in sRGB.
+QByteArray storedPng(const QString &pngFile, const metadata::ColourProfile &profile)
+{
+    QFile file(pngFile);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray carrying = metadata::pngWithColourProfile(file.readAll(), profile);
+        if (!carrying.isEmpty())
+            return carrying;
+    }
+    return encodeResult(pngFile, "png", 0, profile);
+}
+
 ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
                              const QString &toolMessage)
 {
@@ -177,10 +219,14 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
         return outcome;
     }
     const QByteArray format = reencodedFormat(job.output);
-    if (format.isEmpty()) {
+    const metadata::ColourProfile profile =
+        job.keepsColourProfile ? metadata::readColourProfile(job.input) : metadata::ColourProfile();
+    if (format.isEmpty() && (profile.isEmpty() || asksForPpm(job.output))) {
         outcome.storedAs = moveToFreeName(run.result, job.output);
     } else {
-        const QByteArray bytes = encodeResult(run.result, format, job.quality);
+        const QByteArray bytes = format.isEmpty()
+                                     ? storedPng(run.result, profile)
+                                     : encodeResult(run.result, format, job.quality, profile);
         if (bytes.isEmpty()) {
             outcome.failure = Conversion::tr("could not store: the result cannot be encoded");
             return outcome;
@@ -200,7 +246,7 @@ ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, b
 {
     if (!run.alias.isEmpty())
         QFile::remove(run.alias);
-    const ConversionResult outcome = placeResult(job, run, toolSucceeded, toolMessage);
+    ConversionResult outcome = placeResult(job, run, toolSucceeded, toolMessage);
     // Nothing of the run stays: not a result that could not be stored, nor
     // the frame files of a tool that read several frames.
     removeResultAndFrames(run.result);

@@ -3,6 +3,8 @@
 #include "capturedrun.h"
 #include "toolcommand.h"
 
+#include "metadata/colourprofile.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
@@ -37,6 +39,9 @@ struct ConversionJob
     // How long the warm worker may take before it counts as hung (0: its
     // own limit).
     std::chrono::milliseconds timeLimit{0};
+    // The result carries the input's colour profile, so that it shows the
+    // input's colours (a preview turns its own pixels instead).
+    bool keepsColourProfile = true;
 };
 
 struct ConversionResult
@@ -66,7 +71,9 @@ PreparedRun prepareRun(const ConversionJob &job);
 
 // Judges a finished run and stores its result at the job's output path: as
 // the tool wrote it for ".png" (and ".ppm", which only previews ask for),
-// re-encoded for ".jpg", ".jpeg", ".bmp", ".webp", ".tif" and ".tiff".
+// re-encoded for ".jpg", ".jpeg", ".bmp", ".webp", ".tif" and ".tiff". The
+// input's colour profile goes with it (see encodeResult()); the tool reads
+// the pixels' numbers and leaves the profile out.
 // A run counts only when the tool ended with status 0 and left a whole
 // file; `toolMessage` (see CapturedRun::failureReason()) is the reason
 // given when it failed. Never replaces anything: when the output name was taken
@@ -78,12 +85,15 @@ ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, b
 // Removes what a stopped run left in the private folder.
 void discardRun(const PreparedRun &run);
 
-// Encodes the tool's PNG in another format: JPEG and BMP flattened onto
-// white as 8-bit RGB; WebP and TIFF 8-bit, with the alpha channel when the
+// Encodes the tool's PNG in a format: JPEG and BMP flattened onto white as
+// 8-bit RGB; PNG, WebP and TIFF 8-bit, with the alpha channel when the
 // picture has one. `quality` (1 to 100) is the JPEG's and the WebP's.
-// Empty when the picture cannot be read (also when too large for the memory
-// at hand) or encoded.
-QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int quality);
+// `profile` says what the pixels' colours are: a JPEG, PNG, WebP or TIFF
+// carries it, a BMP (which carries none) gets the colours in sRGB, as
+// viewers take a picture without a profile. Empty when the picture cannot
+// be read (also when too large for the memory at hand) or encoded.
+QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int quality,
+                        const metadata::ColourProfile &profile = {});
 
 // True when the file is a PNG whose closing chunk is present: a tool that
 // died while writing leaves a file without one.

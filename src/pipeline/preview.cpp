@@ -53,6 +53,15 @@ bool isOpaque8Bit(QImage::Format format)
     }
 }
 
+// The picture as a viewer shows it, through the profile its colours have.
+QImage shownThrough(const metadata::ColourProfile &profile, QImage image)
+{
+    if (profile.isEmpty())
+        return image;
+    QImage shown = profile.toSrgb(image);
+    return shown.isNull() ? image : shown;
+}
+
 // Writes what the tool is to read at every step of the slider into a new
 // file: a PPM, read at once, or a PNG (for transparency), written fast.
 void writeForTool(QImage image, const QString &folder, ReducedCopy &copy)
@@ -68,7 +77,7 @@ void writeForTool(QImage image, const QString &folder, ReducedCopy &copy)
         return;
     }
     copy.file = file;
-    copy.picture = std::move(image);
+    copy.picture = shownThrough(copy.profile, std::move(image));
 }
 
 } // namespace
@@ -85,6 +94,7 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
 {
     ReducedCopy copy;
     copy.source = source;
+    copy.profile = metadata::readColourProfile(source);
     QImageReader reader(source);
     reader.setAutoTransform(true);
     if (QString refusal = imagelist::checkDecodeBudget(reader); !refusal.isEmpty()) {
@@ -101,7 +111,7 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
         // whether it is opaque. The tool reads the file itself; the decoded
         // picture, small as it fits the pane, is only for a comparison.
         copy.opaque = isOpaque8Bit(reader.imageFormat());
-        copy.picture = reader.read();
+        copy.picture = shownThrough(copy.profile, reader.read());
         return copy;
     }
     // Only the JPEG reader decodes straight to a smaller size faithfully
@@ -136,6 +146,7 @@ ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect,
     copy.region = region;
     copy.effect = effect;
     copy.scale = scale;
+    copy.profile = metadata::readColourProfile(source);
     QImageReader reader(source);
     reader.setAutoTransform(true);
     if (QString refusal = imagelist::checkDecodeBudget(reader); !refusal.isEmpty()) {
@@ -308,6 +319,7 @@ void Preview::advance()
     job.toolFolder = m_running.toolFolder;
     job.tempFolder = m_running.tempFolder;
     job.timeLimit = std::chrono::milliseconds(workerPatience(copy.size, m_slowestRunTime));
+    job.keepsColourProfile = false; // the picture is turned into sRGB when it is shown
     m_runClock.start();
     m_conversion.start(job);
 }
@@ -340,7 +352,8 @@ void Preview::conversionFinished(const ConversionResult &result)
     }
     if (result.stored) {
         QImageReader reader(m_output, QFileInfo(m_output).suffix().toLatin1());
-        QImage picture = reader.read();
+        const ReducedCopy &copy = m_running.region.isEmpty() ? m_copy : m_cut;
+        QImage picture = shownThrough(copy.profile, reader.read());
         QFile::remove(m_output);
         QImage original = m_copy.picture;
         if (!m_running.region.isEmpty()) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "conversion.h"
+
+#include "metadata/colourprofile.h"
 #include "toolcommand.h"
 
 #include <QElapsedTimer>
@@ -48,8 +50,12 @@ struct ReducedCopy
     // Of 8 bits a channel without transparency: the effect's result then
     // needs no PNG (see Preview).
     bool opaque = false;
-    // What the effect runs on, as it was decoded: what a comparison shows.
+    // What the effect runs on, as a viewer shows it (its colours in sRGB):
+    // what a comparison shows.
     QImage picture;
+    // What the picture's colours are: the effect's result is shown through
+    // it, as the stored result is.
+    metadata::ColourProfile profile;
     // A cut's region, the rectangle cut around it, and what the cut was made
     // for; all empty for a reduced copy.
     QRect region;

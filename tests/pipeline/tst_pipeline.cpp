@@ -11,6 +11,7 @@
 #include "imagelist/imagefiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +136,32 @@ bool isOpaque(const QImage &image)
         }
     }
     return true;
+}
+
+// The picture in a file as a viewer that manages colours shows it on an
+// sRGB screen: 8-bit RGB through the profile it carries (ImageMagick,
+// through lcms); as it stands when it carries none.
+QByteArray displayedPixels(const QString &file, const QString &srgbProfile)
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"),
+                  {file, QStringLiteral("-profile"), srgbProfile, QStringLiteral("-alpha"),
+                   QStringLiteral("off"), QStringLiteral("-depth"), QStringLiteral("8"),
+                   QStringLiteral("rgb:-")});
+    if (!convert.waitForFinished(120000) || convert.exitCode() != 0)
+        return {};
+    return convert.readAllStandardOutput();
+}
+
+// The root mean square of the differences of two runs of 8-bit samples.
+double rootMeanSquare(const QByteArray &a, const QByteArray &b)
+{
+    double sum = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const int apart = uchar(a[i]) - uchar(b[i]);
+        sum += apart * apart;
+    }
+    return std::sqrt(sum / double(std::max<qsizetype>(a.size(), 1)));
 }
 
 bool magick(const QStringList &arguments)
@@ -815,6 +843,87 @@ private Q_SLOTS:
             QFile::remove(result.storedAs);
             QVERIFY(quality == 30 ? bytes.size() < other : bytes.size() > other);
         }
+    }
+
+    // Patches of saturated colours whose numbers mean other colours in
+    // each profile: through every format the result shows the source's
+    // colours; one without a profile keeps its numbers.
+    void colourProfilesTravel_data()
+    {
+        QTest::addColumn<int>("space"); // a QColorSpace::NamedColorSpace, 0 for none
+        QTest::addColumn<QString>("sourceFormat");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<double>("tolerance"); // RMS over the samples shown
+
+        struct Source
+        {
+            const char *name;
+            int space;
+            const char *format;
+        };
+        const Source sources[] = {{"Display P3 JPEG", QColorSpace::DisplayP3, "jpg"},
+                                  {"ROMM PNG", QColorSpace::ProPhotoRgb, "png"},
+                                  {"sRGB JPEG", QColorSpace::SRgb, "jpg"},
+                                  {"sRGB PNG", QColorSpace::SRgb, "png"},
+                                  {"no profile PNG", 0, "png"}};
+        for (const Source &source : sources) {
+            for (const char *extension : {"png", "jpg", "webp", "tiff", "bmp"}) {
+                const bool lossy = !qstrcmp(extension, "jpg") || !qstrcmp(extension, "webp");
+                QTest::addRow("%s to %s", source.name, extension)
+                    << source.space << QString::fromLatin1(source.format)
+                    << QString::fromLatin1(extension) << (lossy ? 10.0 : 1.0);
+            }
+        }
+    }
+
+    void colourProfilesTravel()
+    {
+        QFETCH(int, space);
+        QFETCH(QString, sourceFormat);
+        QFETCH(QString, extension);
+        QFETCH(double, tolerance);
+
+        const QString srgb = path(QStringLiteral("sRGB.icc"));
+        if (!QFile::exists(srgb))
+            writeFile(srgb, QColorSpace(QColorSpace::SRgb).iccProfile());
+        // Patches of 16 pixels: the effect below leaves them as they are.
+        QImage patches(8, 6, QImage::Format_RGB32);
+        for (int i = 0; i < 48; ++i)
+            patches.setPixel(i % 8, i / 8,
+                             QColor::fromHsv(i * 7, 255 - i % 3 * 60, 255 - i % 4 * 50).rgb());
+        patches = patches.scaled(128, 96);
+        if (space != 0)
+            patches.setColorSpace(QColorSpace(QColorSpace::NamedColorSpace(space)));
+        const QString input = path(QStringLiteral("profiled %1.%2").arg(space).arg(sourceFormat));
+        if (!QFile::exists(input)) {
+            // A JPEG without chroma subsampling: decoders then agree on
+            // its pixels.
+            const QString png = path(QStringLiteral("profiled %1.png").arg(space));
+            QVERIFY(patches.save(png));
+            if (input != png)
+                QVERIFY(magick({png, "-sampling-factor", "1x1", "-quality", "100", input}));
+        }
+        QCOMPARE(QImage(input).colorSpace().isValid(), space != 0);
+
+        CommandLog log;
+        ConversionResult result;
+        QVERIFY2(convertImage(
+                     job(input, path(QStringLiteral("profiled.") + extension), Effect::Simple, 50),
+                     log, &result),
+                 qPrintable(log.text()));
+        const auto removeResult = qScopeGuard([&] { QFile::remove(result.storedAs); });
+        // A format that holds a profile gets the source's, BMP sRGB pixels.
+        const QImage stored(result.storedAs);
+        QCOMPARE(stored.colorSpace().isValid(), space != 0 && extension != QStringLiteral("bmp"));
+        if (stored.colorSpace().isValid())
+            QCOMPARE(stored.colorSpace(), QImage(input).colorSpace());
+
+        const QByteArray shownSource = displayedPixels(input, srgb);
+        const QByteArray shownResult = displayedPixels(result.storedAs, srgb);
+        QCOMPARE(shownSource.size(), 128 * 96 * 3);
+        QCOMPARE(shownResult.size(), shownSource.size());
+        const double apart = rootMeanSquare(shownSource, shownResult);
+        QVERIFY2(apart <= tolerance, qPrintable(QString::number(apart)));
     }
 
     // A sticker: clear around a disc, half seen in a ring, through Quadtree

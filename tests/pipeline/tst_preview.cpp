@@ -3,6 +3,7 @@
 #include "testfiles.h"
 #include "waitedruns.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -193,6 +194,52 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(shown.pixel(2, 2)), 0);
         QCOMPARE(qAlpha(shown.pixel(2, shown.height() - 3)), 0);
         QCOMPARE(shown.pixel(shown.width() - 3, 2), qRgb(30, 160, 90));
+    }
+
+    void showsTheColoursThroughTheProfile_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("reduced") << QSize(800, 600);
+        QTest::newRow("as it is") << QSize(160, 120);
+    }
+
+    // Saturated patches whose numbers mean other colours in Display P3: the
+    // preview shows them as a viewer shows the picture (and the stored
+    // result), in sRGB.
+    void showsTheColoursThroughTheProfile()
+    {
+        QFETCH(QSize, size);
+        QImage patches(8, 6, QImage::Format_RGB32);
+        for (int i = 0; i < 48; ++i)
+            patches.setPixel(i % 8, i / 8, QColor::fromHsv(i * 7, 255 - i % 3 * 60, 255).rgb());
+        patches = patches.scaled(size);
+        patches.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString file = m_dir.filePath(QStringLiteral("P3.png"));
+        QVERIFY(patches.save(file));
+        const QImage viewed = patches.convertedToColorSpace(QColorSpace(QColorSpace::SRgb))
+                                  .convertToFormat(QImage::Format_RGB32);
+
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        QSignalSpy failed(&preview, &Preview::failed);
+        preview.request({file, Effect::Simple, 50, {200, 150}, m_toolFolder, m_tempFolder});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        for (const int index : {0, 1}) { // the effect's picture, and what it ran on
+            const QImage shown = ready.first().at(index == 0 ? 0 : 2).value<QImage>();
+            for (int i = 0; i < 48; ++i) {
+                const QPoint centre((i % 8 * 2 + 1) * shown.width() / 16,
+                                    (i / 8 * 2 + 1) * shown.height() / 12);
+                const QPoint there((i % 8 * 2 + 1) * size.width() / 16,
+                                   (i / 8 * 2 + 1) * size.height() / 12);
+                QVERIFY2(largestDifference(shown.copy(QRect(centre, QSize(1, 1))),
+                                           viewed.copy(QRect(there, QSize(1, 1)))) <= 2,
+                         qPrintable(QStringLiteral("patch %1: %2 shown, %3 viewed")
+                                        .arg(i)
+                                        .arg(shown.pixelColor(centre).name(),
+                                             viewed.pixelColor(there).name())));
+            }
+        }
     }
 
     void looksLikeTheStoredResult_data()
