@@ -794,6 +794,10 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>could not store: the destination cannot be written</source>
         <translation>Speichern nicht möglich: in das Ziel kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>could not store: the date and camera information cannot be written</source>
+        <translation>Speichern nicht möglich: Datum und Kamerainformationen lassen sich nicht schreiben</translation>
+    </message>
 </context>
 <context>
     <name>pipeline::Preview</name>

@@ -1,12 +1,10 @@
 #include "colourprofile.h"
 
-#include "platform/filenames.h"
+#include "metadatafile.h"
 
 #include <QColorSpace>
-#include <QFileInfo>
 #include <QtEndian>
 
-#include <exiv2/exiv2.hpp>
 #include <lcms2.h>
 #include <zlib.h>
 
@@ -34,18 +32,6 @@ ProfileHandle openProfile(const QByteArray &icc)
 {
     return ProfileHandle(
         cmsOpenProfileFromMem(icc.constData(), static_cast<cmsUInt32Number>(icc.size())));
-}
-
-// The metadata library parses XMP packets with a parser that must be set up
-// once before any thread uses it; it also writes its warnings to standard
-// error, where they mean nothing to a user.
-void prepareMetadataLibrary()
-{
-    static const bool prepared = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return Exiv2::XmpParser::initialize();
-    }();
-    Q_UNUSED(prepared);
 }
 
 constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -180,13 +166,8 @@ QImage ColourProfile::toSrgb(const QImage &image) const
 
 ColourProfile readColourProfile(const QString &path)
 {
-    prepareMetadataLibrary();
-    // An absolute path is always read as a file, never as an address.
-    const std::string file =
-        platform::encodeNativePath(QFileInfo(path).absoluteFilePath()).toStdString();
     try {
-        auto image = Exiv2::ImageFactory::open(file, false);
-        image->readMetadata();
+        const std::unique_ptr<Exiv2::Image> image = openPictureFile(path);
         if (!image->iccProfileDefined())
             return {};
         const Exiv2::DataBuf *icc = image->iccProfile();

@@ -5,6 +5,7 @@
 #include "toolworker.h"
 
 #include "imagelist/imagefiles.h"
+#include "metadata/camerainformation.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -221,15 +222,27 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
     const QByteArray format = reencodedFormat(job.output);
     const metadata::ColourProfile profile =
         job.keepsColourProfile ? metadata::readColourProfile(job.input) : metadata::ColourProfile();
-    if (format.isEmpty() && (profile.isEmpty() || asksForPpm(job.output))) {
+    // A BMP holds no such entries.
+    const metadata::CameraInformation camera = job.keepsCameraInformation && format != "bmp"
+                                                   ? metadata::readCameraInformation(job.input)
+                                                   : metadata::CameraInformation();
+    if (format.isEmpty() && (asksForPpm(job.output) || (profile.isEmpty() && camera.isEmpty()))) {
         outcome.storedAs = moveToFreeName(run.result, job.output);
     } else {
-        const QByteArray bytes = format.isEmpty()
-                                     ? storedPng(run.result, profile)
-                                     : encodeResult(run.result, format, job.quality, profile);
+        QByteArray bytes = format.isEmpty()
+                               ? storedPng(run.result, profile)
+                               : encodeResult(run.result, format, job.quality, profile);
         if (bytes.isEmpty()) {
             outcome.failure = Conversion::tr("could not store: the result cannot be encoded");
             return outcome;
+        }
+        if (!camera.isEmpty()) {
+            bytes = metadata::withCameraInformation(bytes, camera);
+            if (bytes.isEmpty()) {
+                outcome.failure = Conversion::tr(
+                    "could not store: the date and camera information cannot be written");
+                return outcome;
+            }
         }
         outcome.storedAs = writeToFreeName(bytes, job.output);
     }

@@ -42,6 +42,9 @@ struct ConversionJob
     // The result carries the input's colour profile, so that it shows the
     // input's colours (a preview turns its own pixels instead).
     bool keepsColourProfile = true;
+    // The result keeps the input's dates, camera and copyright (see
+    // metadata::CameraInformation).
+    bool keepsCameraInformation = false;
 };
 
 struct ConversionResult

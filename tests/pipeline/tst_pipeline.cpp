@@ -164,6 +164,28 @@ double rootMeanSquare(const QByteArray &a, const QByteArray &b)
     return std::sqrt(sum / double(std::max<qsizetype>(a.size(), 1)));
 }
 
+// The EXIF entries a file holds, "key value" a line, as the exiv2 tool
+// prints them.
+QStringList exifEntries(const QString &file)
+{
+    QProcess exiv2;
+    exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-q"), QStringLiteral("-PEkv"), file});
+    if (!exiv2.waitForFinished(60000))
+        return {};
+    QStringList entries;
+    for (const QString &line :
+         QString::fromUtf8(exiv2.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        entries.append(line.simplified());
+    return entries;
+}
+
+bool runExiv2(const QStringList &arguments)
+{
+    QProcess exiv2;
+    exiv2.start(QStringLiteral("exiv2"), arguments);
+    return exiv2.waitForFinished(60000) && exiv2.exitCode() == 0;
+}
+
 bool magick(const QStringList &arguments)
 {
     QProcess convert;
@@ -924,6 +946,67 @@ private Q_SLOTS:
         QCOMPARE(shownResult.size(), shownSource.size());
         const double apart = rootMeanSquare(shownSource, shownResult);
         QVERIFY2(apart <= tolerance, qPrintable(QString::number(apart)));
+    }
+
+    // A photo with a date, a camera, a copyright, where it was taken and a
+    // thumbnail of itself: with the option the dates, the camera and the
+    // copyright go with it where the format holds them; where it was taken
+    // and what it showed never do.
+    void cameraInformationOnRequest_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("kept");
+        for (const char *extension : {"png", "jpg", "webp", "tiff", "bmp"}) {
+            for (const bool keep : {true, false}) {
+                QTest::addRow("%s%s", extension, keep ? " kept" : "")
+                    << QString::fromLatin1(extension) << keep
+                    << (keep && qstrcmp(extension, "bmp") != 0);
+            }
+        }
+    }
+
+    void cameraInformationOnRequest()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, keep);
+        QFETCH(bool, kept);
+        const QString input = path(QStringLiteral("camera/photo.jpg"));
+        const QStringList taken = {
+            QStringLiteral("Exif.Image.Make Maker"), QStringLiteral("Exif.Image.Model Model 7"),
+            QStringLiteral("Exif.Image.Copyright Jo Doe"),
+            QStringLiteral("Exif.Photo.DateTimeOriginal 2024:05:06 07:08:09"),
+            QStringLiteral("Exif.Photo.OffsetTimeOriginal +02:00")};
+        if (!QFile::exists(input)) {
+            QVERIFY(QDir().mkpath(path(QStringLiteral("camera"))));
+            QVERIFY(photoLike(96, 64).save(input, "jpeg", 90));
+            QVERIFY(photoLike(24, 16, 7).save(path(QStringLiteral("camera/photo-thumb.jpg")),
+                                              "jpeg", 90));
+            QStringList arguments;
+            for (const QString &entry : taken)
+                arguments << QStringLiteral("-Mset ") + entry;
+            arguments << QStringLiteral("-Mset Exif.GPSInfo.GPSLatitudeRef N")
+                      << QStringLiteral("-Mset Exif.GPSInfo.GPSLatitude 4/1 15/1 33/1") << input;
+            QVERIFY(runExiv2(arguments));
+            QVERIFY(runExiv2({QStringLiteral("-it"), input})); // photo-thumb.jpg
+            const QStringList source = exifEntries(input);
+            QVERIFY(source.filter(QStringLiteral("Exif.GPSInfo.GPSLatitude ")).size() == 1);
+            QVERIFY(!source.filter(QStringLiteral("Exif.Thumbnail.")).isEmpty());
+        }
+
+        ConversionJob conversion = job(input, path(QStringLiteral("camera/result.") + extension));
+        conversion.keepsCameraInformation = keep;
+        CommandLog log;
+        ConversionResult result;
+        QVERIFY2(convertImage(conversion, log, &result), qPrintable(log.text()));
+        const auto removeResult = qScopeGuard([&] { QFile::remove(result.storedAs); });
+        QVERIFY(!QImage(result.storedAs).isNull());
+        const QStringList entries = exifEntries(result.storedAs);
+        for (const QString &entry : taken)
+            QVERIFY2(entries.contains(entry) == kept, qPrintable(entry));
+        QVERIFY2(entries.filter(QStringLiteral("Exif.GPSInfo")).isEmpty(),
+                 qPrintable(entries.join(u'|')));
+        QVERIFY(entries.filter(QStringLiteral("Exif.Thumbnail")).isEmpty());
     }
 
     // A sticker: clear around a disc, half seen in a ring, through Quadtree
