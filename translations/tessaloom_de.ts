@@ -411,12 +411,22 @@ dabei nie geändert werden.
 </translation>
     </message>
     <message>
+        <source>Exit status: 0 when every picture was converted, 1 when any failed,
+2 for a mistake on the command line, 130 when stopped by Ctrl+C.
+</source>
+        <translation>Exit-Status: 0, wenn jedes Bild konvertiert wurde, 1, wenn eines fehlschlug,
+2 bei einem Fehler in der Befehlszeile, 130 nach Anhalten mit Strg+C.
+</translation>
+    </message>
+    <message>
         <source>  --effect simple|quadtree  the pixel effect (default: simple)
   --scale N                 the scale, 1 to 100
   --format png|jpg|bmp|webp|tiff  the output format
   --quality N               of JPEG and WebP results, 1 to 100
   --output FOLDER           where results go (made when missing)
   --jobs N                  pictures converted at once (default: automatic)
+  --keep-metadata           results keep the date, camera and copyright
+                            (never the location)
   -q, --quiet               no progress lines
   -h, --help                this text
       --version             the program&apos;s version
@@ -428,17 +438,11 @@ dabei nie geändert werden.
   --quality N               Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100
   --output ORDNER           Ziel der Ergebnisse (wird bei Bedarf angelegt)
   --jobs N                  so viele Bilder gleichzeitig (Standard: automatisch)
+  --keep-metadata           Ergebnisse behalten Datum, Kamera und Copyright
+                            (nie den Aufnahmeort)
   -q, --quiet               keine Fortschrittszeilen
   -h, --help                dieser Text
       --version             die Version des Programms
-</translation>
-    </message>
-    <message>
-        <source>Exit status: 0 when every picture was converted, 1 when any failed,
-2 for a mistake on the command line, 130 when stopped by Ctrl+C.
-</source>
-        <translation>Exit-Status: 0, wenn jedes Bild konvertiert wurde, 1, wenn eines fehlschlug,
-2 bei einem Fehler in der Befehlszeile, 130 nach Anhalten mit Strg+C.
 </translation>
     </message>
 </context>

@@ -127,6 +127,8 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
             convert = true;
         } else if (argument == QLatin1String("--quiet") || argument == QLatin1String("-q")) {
             command.quiet = true;
+        } else if (argument == QLatin1String("--keep-metadata")) {
+            command.keepMetadata = true;
         } else {
             const qsizetype equals = argument.indexOf(QLatin1Char('='));
             const QString name = equals < 0 ? argument : argument.first(equals);
@@ -194,6 +196,8 @@ QString batchUsage(const QString &programName)
                "  --quality N               of JPEG and WebP results, 1 to 100\n"
                "  --output FOLDER           where results go (made when missing)\n"
                "  --jobs N                  pictures converted at once (default: automatic)\n"
+               "  --keep-metadata           results keep the date, camera and copyright\n"
+               "                            (never the location)\n"
                "  -q, --quiet               no progress lines\n"
                "  -h, --help                this text\n"
                "      --version             the program's version\n") +

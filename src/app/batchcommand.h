@@ -43,6 +43,7 @@ struct BatchCommand
     QString output;                // where results go; empty: the stored destination
     int jobs = 0;                  // pictures at once; 0: the stored choice
     bool quiet = false;            // no progress lines
+    bool keepMetadata = false;     // results keep dates, camera and copyright
     UsageMistake error;            // for Action::Usage
 };
 

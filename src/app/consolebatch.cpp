@@ -128,6 +128,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             .size = facts.size,
             .damaged = facts.endsEarly,
             .quality = m_setup.quality,
+            .keepsCameraInformation = m_setup.keepMetadata,
         };
     }
     return std::nullopt;
@@ -283,6 +284,7 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     setup.scale = command.scale.value_or(std::clamp(settings.scale(), 1, 100));
     setup.jobs = command.jobs > 0 ? command.jobs : settings.parallel();
     setup.quiet = command.quiet;
+    setup.keepMetadata = command.keepMetadata || settings.keepsCameraInformation();
     setup.terminal = ::isatty(STDERR_FILENO) == 1;
     setup.program = program;
     // A reader that goes away shows as a failed write, so the batch stops

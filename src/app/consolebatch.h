@@ -36,10 +36,11 @@ struct ConsoleBatchSetup
     pipeline::Effect effect = pipeline::Effect::Simple;
     int scale = 5;
     int quality = 90;
-    int jobs = 0;          // 0: one per core, within the memory at hand
-    bool quiet = false;    // no progress
-    bool terminal = false; // progress on one line that updates itself
-    QString program;       // names the program in its own messages
+    int jobs = 0;              // 0: one per core, within the memory at hand
+    bool keepMetadata = false; // results keep dates, camera and copyright
+    bool quiet = false;        // no progress
+    bool terminal = false;     // progress on one line that updates itself
+    QString program;           // names the program in its own messages
 };
 
 // Converts the pictures with the window's batch engine, writing each

@@ -99,6 +99,11 @@ bool WindowSettings::showPreview() const
     return read("ShowPreview", {}) == QStringLiteral("ON");
 }
 
+bool WindowSettings::keepsCameraInformation() const
+{
+    return read("KeepMetadata", {}) == QStringLiteral("ON");
+}
+
 int WindowSettings::parallel() const
 {
     const int value = m_store ? m_store->readInteger(QStringLiteral("Parallel"), 0) : 0;
@@ -128,6 +133,11 @@ void WindowSettings::setQuality(int quality)
 void WindowSettings::setShowPreview(bool on)
 {
     store("ShowPreview", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void WindowSettings::setKeepsCameraInformation(bool on)
+{
+    store("KeepMetadata", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
 
 void WindowSettings::store(const char *key, const QString &value)

@@ -45,6 +45,9 @@ public:
     // anything but a positive number) for one per core within the memory at
     // hand, 1 for one after the other. Set only in the file.
     int parallel() const;
+    // Whether results keep the source's dates, camera and copyright: "ON";
+    // off when absent.
+    bool keepsCameraInformation() const;
 
     // Each stores its value and rewrites the file. They throw
     // platform::OSError the first time the file cannot be written (or is not
@@ -56,6 +59,7 @@ public:
     void setScale(int scale);
     void setQuality(int quality);
     void setShowPreview(bool on);
+    void setKeepsCameraInformation(bool on);
 
     // Deletes the file; nothing is written from then on, so a restarted
     // program starts from the defaults.

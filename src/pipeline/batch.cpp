@@ -226,6 +226,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
     job.effect = image.effect;
     job.scale = image.scale;
     job.quality = image.quality;
+    job.keepsCameraInformation = image.keepsCameraInformation;
     job.toolFolder = m_toolFolder;
     job.tempFolder = m_tempFolder;
     job.tag = QStringLiteral("-%1").arg(slotNumber + 1);

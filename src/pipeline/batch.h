@@ -49,6 +49,8 @@ struct BatchImage
     QSize size = {};      // as listed; tells how much memory the tool will take
     bool damaged = false; // listed as readable only in part
     int quality = 90;     // of a JPEG or WebP result
+    // The result keeps the source's dates, camera and copyright.
+    bool keepsCameraInformation = false;
 };
 
 // How many conversions a batch runs at once: `setting` when positive, but

@@ -143,6 +143,8 @@ private Q_SLOTS:
                                  << QStringList{};
         QTest::newRow("jobs") << QStringList{"--convert", "--jobs", "0", "a"} << A::Usage
                               << QStringList{};
+        QTest::newRow("keep metadata")
+            << QStringList{"--convert", "--keep-metadata", "a"} << A::Convert << QStringList{"a"};
         QTest::newRow("value missing")
             << QStringList{"--convert", "a", "--output"} << A::Usage << QStringList{};
     }
@@ -433,6 +435,47 @@ private Q_SLOTS:
         QVERIFY(!other.isEmpty());
         QVERIFY(other != bytes);
         QCOMPARE(readFile(settingsFile), settings);
+    }
+
+    // The dates, camera and copyright go with a result when the option or
+    // the window's stored choice asks for them, and only then.
+    void cameraInformationOnRequest_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("option") << QStringList{"--keep-metadata"} << QByteArray() << true;
+        QTest::newRow("stored") << QStringList{} << QByteArray("KeepMetadata=ON") << true;
+        QTest::newRow("neither") << QStringList{} << QByteArray("KeepMetadata=OFF") << false;
+    }
+
+    void cameraInformationOnRequest()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, kept);
+        QVERIFY(writeFile(path(QStringLiteral("app/settings.ini")),
+                          "[Settings]\r\n" + stored + "\r\n"));
+        const QString photo = path(QStringLiteral("photo.jpg"));
+        QVERIFY(QImage(photoLike(60, 40)).save(photo, "jpeg"));
+        QProcess exiv2;
+        exiv2.start(QStringLiteral("exiv2"),
+                    {QStringLiteral("-Mset Exif.Image.Make Maker"),
+                     QStringLiteral("-Mset Exif.GPSInfo.GPSLatitude 4/1 15/1 33/1"), photo});
+        QVERIFY(exiv2.waitForFinished(60000) && exiv2.exitCode() == 0);
+
+        const QString out = path(QStringLiteral("out"));
+        QByteArray printed;
+        QCOMPARE(run(QStringList{"--convert", "-q", "--output", out} + options + QStringList{photo},
+                     &printed),
+                 0);
+        const QString result = out + QStringLiteral("/photo.png");
+        QCOMPARE(printed, result.toUtf8() + '\n');
+        exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-PEkv"), result});
+        QVERIFY(exiv2.waitForFinished(60000));
+        const QByteArray entries = exiv2.readAllStandardOutput().simplified();
+        QCOMPARE(entries.contains("Exif.Image.Make Maker"), kept);
+        QVERIFY(!entries.contains("GPS"));
     }
 
     void interruptedLeavesOnlyWholeFiles()
