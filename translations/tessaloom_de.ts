@@ -495,10 +495,6 @@ dabei nie geändert werden.
 %1</translation>
     </message>
     <message>
-        <source>Unable to create directory</source>
-        <translation>Ordner kann nicht angelegt werden</translation>
-    </message>
-    <message>
         <source>Processing %1...</source>
         <extracomment>In the status bar while a batch runs; %1 is the picture&apos;s path.</extracomment>
         <translation>%1 wird verarbeitet...</translation>
