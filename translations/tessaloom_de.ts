@@ -469,16 +469,6 @@ dabei nie geändert werden.
         <translation>%1: das Werkzeug fehlt: %2</translation>
     </message>
     <message>
-        <source>%1: cannot make the folder %2</source>
-        <extracomment>%1 is the program&apos;s name, %2 the folder&apos;s path.</extracomment>
-        <translation>%1: der Ordner %2 kann nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>%1: cannot make a private folder for the tool</source>
-        <extracomment>%1 is the program&apos;s name.</extracomment>
-        <translation>%1: für das Werkzeug kann kein privater Ordner angelegt werden</translation>
-    </message>
-    <message>
         <source>%1: write error: %2</source>
         <extracomment>%1 is the program&apos;s name, %2 the system&apos;s reason.</extracomment>
         <translation>%1: Schreibfehler: %2</translation>
@@ -507,10 +497,6 @@ dabei nie geändert werden.
         <translation>Datei nicht gefunden!
 
 %1</translation>
-    </message>
-    <message>
-        <source>Unable to create directory</source>
-        <translation>Ordner kann nicht angelegt werden</translation>
     </message>
     <message>
         <source>Processing %1...</source>
@@ -745,6 +731,38 @@ Bitte versuchen Sie es später noch einmal.</translation>
     <message>
         <source>%1 converted (%2 from damaged pictures), %3 failed, stopped</source>
         <translation>%1 konvertiert (%2 aus beschädigten Bildern), %3 fehlgeschlagen, angehalten</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::BatchFolders</name>
+    <message>
+        <source>Unable to create directory</source>
+        <translation>Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The destination folder &quot;%1&quot; is not a full path: start it with / (or with ~/ for your home folder)</source>
+        <extracomment>%1 is what the user typed as the destination folder.</extracomment>
+        <translation>Der Zielordner „%1“ ist kein vollständiger Pfad: Beginnen Sie ihn mit / (oder mit ~/ für Ihren persönlichen Ordner)</translation>
+    </message>
+    <message>
+        <source>Cannot create the destination folder %1: %2 is a file</source>
+        <extracomment>%1 is the folder&apos;s path, %2 that of a file in its way (the same or one of the folders above it).</extracomment>
+        <translation>Der Zielordner %1 kann nicht angelegt werden: %2 ist eine Datei</translation>
+    </message>
+    <message>
+        <source>Cannot create the destination folder %1: %2</source>
+        <extracomment>%1 is the folder&apos;s path, %2 the system&apos;s reason.</extracomment>
+        <translation>Der Zielordner %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write into the destination folder %1: %2</source>
+        <extracomment>%1 is the folder&apos;s path, %2 the system&apos;s reason.</extracomment>
+        <translation>In den Zielordner %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot create a private folder for the tool in %1: %2</source>
+        <extracomment>The tool works in a folder of this program&apos;s own before the result goes to the destination. %1 is where that folder was to be made, %2 the system&apos;s reason.</extracomment>
+        <translation>Für das Werkzeug kann in %1 kein privater Ordner angelegt werden: %2</translation>
     </message>
 </context>
 <context>

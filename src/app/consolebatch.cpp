@@ -6,6 +6,7 @@
 #include "app/translations.h"
 #include "identity/identity.h"
 #include "imagelist/imagefiles.h"
+#include "pipeline/batchfolders.h"
 #include "pipeline/privatefolder.h"
 #include "platform/filenames.h"
 #include "platform/folders.h"
@@ -259,20 +260,19 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     }
     // An option's folder is taken from where the command runs; the stored
     // one as the window takes it.
+    const auto fail = [&program](const QString &reason) {
+        write(stderr, QStringLiteral("%1: %2\n").arg(program, reason));
+        return 1;
+    };
     if (!command.output.isEmpty()) {
         setup.destination = QDir::cleanPath(QDir::current().absoluteFilePath(command.output));
     } else {
         const QString stored = settings.destination();
-        setup.destination =
-            pipeline::resolveDestination(stored.isEmpty() ? platform::desktopFolder() : stored);
-    }
-    if (!QDir().mkpath(setup.destination)) {
-        //: %1 is the program's name, %2 the folder's path.
-        write(stderr,
-              QCoreApplication::translate("app::ConsoleBatch", "%1: cannot make the folder %2")
-                      .arg(program, setup.destination) +
-                  QLatin1Char('\n'));
-        return 1;
+        const pipeline::BatchFolders::Typed typed = pipeline::BatchFolders::typedDestination(
+            stored.isEmpty() ? platform::desktopFolder() : stored);
+        if (!typed.refusal.isEmpty())
+            return fail(typed.refusal);
+        setup.destination = typed.folder;
     }
     // The stored choices are read as the window reads them: a format only
     // as the window lists it, a quality only within its range.
@@ -293,15 +293,11 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     pipeline::PrivateFolder::removeLeftovers();
+    // The same check as the window's, before any picture is read.
     const pipeline::PrivateFolder temp;
-    if (!temp.isValid()) {
-        //: %1 is the program's name.
-        write(stderr, QCoreApplication::translate("app::ConsoleBatch",
-                                                  "%1: cannot make a private folder for the tool")
-                              .arg(program) +
-                          QLatin1Char('\n'));
-        return 1;
-    }
+    if (const QString problem = pipeline::BatchFolders::problem(setup.destination, temp);
+        !problem.isEmpty())
+        return fail(problem);
     setup.tempFolder = temp.path();
 
     platform::QuitSignals quitSignals;

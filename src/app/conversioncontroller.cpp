@@ -1,6 +1,7 @@
 #include "conversioncontroller.h"
 
 #include "pipeline/batch.h"
+#include "pipeline/batchfolders.h"
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
 #include "pipeline/previewregion.h"
@@ -10,7 +11,6 @@
 #include "widgets/previewpane.h"
 #include "widgets/settingspanel.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <utility>
@@ -68,9 +68,10 @@ bool ConversionController::isConverting() const
 
 QString ConversionController::privateFolder()
 {
-    if (!m_tempFolder) {
+    if (!m_tempFolder || !m_tempFolder->isValid()) {
         // Private to this process (mode 0700) and removed at exit, so no
-        // other user can plant or read anything in it.
+        // other user can plant or read anything in it. One that could not
+        // be made is tried again: the temporary folder may be back.
         m_tempFolder = std::make_unique<pipeline::PrivateFolder>();
     }
     return m_tempFolder->isValid() ? m_tempFolder->path() : QString();
@@ -259,11 +260,18 @@ void ConversionController::startBatch(int parallel)
     if (!QFileInfo::exists(tool))
         //: %1 is the tool's path.
         return Q_EMIT errorOccurred(tr("File not found!\n\n%1").arg(tool));
-    const QString destination = m_views.panel.destination();
-    if (destination.isEmpty())
-        return Q_EMIT errorOccurred(tr("Unable to create directory"));
-    // Whether the folder could be made shows in every image failing.
-    QDir().mkpath(pipeline::resolveDestination(destination));
+    // A destination or a private folder that cannot take the results is
+    // said once, before anything starts.
+    using pipeline::BatchFolders;
+    const BatchFolders::Typed destination =
+        BatchFolders::typedDestination(m_views.panel.destination());
+    if (!destination.refusal.isEmpty())
+        return Q_EMIT errorOccurred(destination.refusal);
+    privateFolder();
+    if (const QString problem = BatchFolders::problem(destination.folder, *m_tempFolder);
+        !problem.isEmpty())
+        return Q_EMIT errorOccurred(problem);
+    m_destination = destination.folder;
     if (m_views.panel.scale() == 0)
         m_views.panel.setScale(1);
 
@@ -273,7 +281,7 @@ void ConversionController::startBatch(int parallel)
     // does not clear them when it comes.
     m_announced = false;
     m_batchRows.begin();
-    m_report.begin(pipeline::resolveDestination(destination));
+    m_report.begin(destination.folder);
     m_started = 0;
     m_done = 0;
     Q_EMIT batchStarted();
@@ -296,9 +304,15 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
         return std::nullopt;
     const widgets::ImageListWidget &list = m_views.list;
     const widgets::SettingsPanel &panel = m_views.panel;
+    // A folder typed meanwhile counts once it is a full path; until then
+    // (a half-typed or relative one) the results go where they went.
+    const pipeline::BatchFolders::Typed typed =
+        pipeline::BatchFolders::typedDestination(panel.destination());
+    if (typed.refusal.isEmpty())
+        m_destination = typed.folder;
     return pipeline::BatchImage{
         .input = list.rowPath(row),
-        .destination = panel.destination(),
+        .destination = m_destination,
         .format = panel.format(),
         .effect = chosenEffect(panel),
         .scale = panel.scale(),

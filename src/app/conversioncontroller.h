@@ -54,8 +54,9 @@ public:
     bool isConverting() const;
     // Converts the list's rows in order, `parallel` images at once (0: one
     // per core; see pipeline::Batch::setParallel()), rows added meanwhile
-    // included. A missing tool or an empty destination is reported through
-    // errorOccurred() and starts nothing.
+    // included. A missing tool, a destination that is not a full path or
+    // cannot be made or written, or a private folder that cannot be made is
+    // reported through errorOccurred() and starts nothing.
     void startBatch(int parallel);
     // Ends the running tools and the batch; nothing half-written is left.
     void stopBatch();
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<pipeline::Batch> m_batch;
     std::unique_ptr<pipeline::Preview> m_preview;
     BatchRows m_batchRows; // the rows the running or last batch took
+    QString m_destination; // where the running batch stores, absolute
     pipeline::BatchReport m_report;
     int m_started = 0;
     int m_done = 0;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 
 static void initResources()
@@ -76,7 +77,14 @@ void MainWindow::setUpMenusAndList()
     addAction(m_ui->actionOnlineHelp); // F1 from anywhere in the window, menu closed or not
     assignShortcuts(*m_ui);
     themeIcons(*new widgets::ThemedIcons(this), *m_ui);
-    resize(478, 474 + m_ui->menuBar->sizeHint().height() + m_ui->statusBar->sizeHint().height());
+    // The hidden log keeps a few lines of the tool's output.
+    QPlainTextEdit &log = *m_ui->commandLog;
+    log.setFixedHeight(4 * log.fontMetrics().lineSpacing() + 2 * log.frameWidth() +
+                       log.horizontalScrollBar()->sizeHint().height());
+    // The designed size; a larger font or longer texts make it larger.
+    resize(
+        QSize(478, 474 + m_ui->menuBar->sizeHint().height() + m_ui->statusBar->sizeHint().height())
+            .expandedTo(minimumSizeHint()));
 }
 
 void MainWindow::connectControls()

@@ -29,16 +29,23 @@ int openLockable(const QByteArray &folder)
 
 } // namespace
 
-PrivateFolder::PrivateFolder(const QString &base)
+PrivateFolder::PrivateFolder(const QString &base) : m_base(base)
 {
     QByteArray folder = QFile::encodeName(base + QLatin1Char('/') + QLatin1String(NamePrefix) +
                                           QStringLiteral("XXXXXX"));
-    if (!::mkdtemp(folder.data())) // mode 0700
+    // What failed is kept for the user; a failure that set no errno reads
+    // as an input/output error.
+    const auto fail = [this] { m_error = errno != 0 ? errno : EIO; };
+    errno = 0;
+    if (!::mkdtemp(folder.data())) { // mode 0700
+        fail();
         return;
+    }
     // Close-on-exec, so that the tool never inherits the lock and keeps a
     // dead instance's folder looking alive.
     const int lock = openLockable(folder);
     if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        fail();
         if (lock >= 0)
             ::close(lock);
         ::rmdir(folder.constData());
@@ -46,6 +53,7 @@ PrivateFolder::PrivateFolder(const QString &base)
     }
     QFile mark(QFile::decodeName(folder) + QLatin1Char('/') + QLatin1String(OwnerMark));
     if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(::getpid())) < 0) {
+        fail();
         ::close(lock);
         QDir(QFile::decodeName(folder)).removeRecursively();
         return;

@@ -21,6 +21,10 @@ public:
     bool isValid() const { return m_lock >= 0; }
     // The folder, without a trailing separator; empty when not valid.
     const QString &path() const { return m_path; }
+    // Where it was made, or was to be.
+    const QString &base() const { return m_base; }
+    // errno of what failed when not valid; 0 when valid.
+    int error() const { return m_error; }
 
     // Where the folders go: the system's temporary folder when the tool
     // reads its path literally (isPlainForTool), else the user's runtime
@@ -33,8 +37,10 @@ public:
     static int removeLeftovers(const QString &base = defaultBase());
 
 private:
+    QString m_base;
     QString m_path;
     int m_lock = -1;
+    int m_error = 0;
 };
 
 } // namespace pipeline

@@ -2,8 +2,10 @@
 
 #include "ui_batchresults.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -39,6 +41,7 @@ void BatchResults::showResults(const QString &outcome, const QString &counts,
 {
     m_ui->outcomeLabel->setText(outcome);
     m_ui->countsLabel->setText(counts);
+    arrangeHeadline();
     QTreeWidget &list = *m_ui->failureList;
     list.clear();
     for (const Failure &failure : failures) {
@@ -56,6 +59,53 @@ void BatchResults::showResults(const QString &outcome, const QString &counts,
                             2 * list.frameWidth());
     }
     show();
+}
+
+QSize BatchResults::minimumSizeHint() const
+{
+    QSize least = QFrame::minimumSizeHint();
+    // Until the layout has given it a width, the view's own is no measure.
+    if (width() >= least.width())
+        least.setHeight(std::max(least.height(), heightForWidth(width())));
+    return least;
+}
+
+void BatchResults::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        arrangeHeadline();
+        updateGeometry();
+    }
+}
+
+void BatchResults::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        arrangeHeadline();
+}
+
+void BatchResults::arrangeHeadline()
+{
+    const Ui::BatchResults &ui = *m_ui;
+    QGridLayout &line = *ui.headlineLayout;
+    const QMargins margins = ui.batchResultsLayout->contentsMargins();
+    const int room = contentsRect().width() - margins.left() - margins.right();
+    const int spacing = std::max(0, line.horizontalSpacing());
+    const int wanted =
+        ui.outcomeLabel->sizeHint().width() +
+        QFontMetrics(ui.countsLabel->font()).horizontalAdvance(ui.countsLabel->text()) +
+        ui.closeResultsButton->sizeHint().width() + 2 * spacing;
+    const bool beside = wanted <= room;
+    if (beside == m_countsBeside)
+        return;
+    m_countsBeside = beside;
+    line.removeWidget(ui.countsLabel);
+    if (beside)
+        line.addWidget(ui.countsLabel, 0, 1);
+    else
+        line.addWidget(ui.countsLabel, 1, 0, 1, 2);
 }
 
 void BatchResults::setFindable(int image, bool findable)

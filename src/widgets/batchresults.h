@@ -40,14 +40,27 @@ public:
     // longer be found.
     void setFindable(int image, bool findable);
 
+    // As tall as the counts need at the width the view has: they wrap at a
+    // larger font or in a narrow window, and the splitter the view sits in
+    // never asks a height for a width.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void failureChosen(int image);
     void openDestinationClicked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     void choose(const QTreeWidgetItem *item);
+    // The counts beside the outcome while they fit on its line, else on a
+    // line of their own under it.
+    void arrangeHeadline();
 
     std::unique_ptr<Ui::BatchResults> m_ui;
+    bool m_countsBeside = true;
 };
 
 } // namespace widgets

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -22,6 +26,13 @@ constexpr int SizeRole = Qt::UserRole + 2;
 // The path that opens the file; the text shows the one the user knows.
 constexpr int PathRole = Qt::UserRole + 3;
 static_assert(PathRole < ImageListWidget::FirstFreeRole);
+
+// The rows the list always has room for, and the width of its size columns
+// as designed at the desktop's usual font.
+constexpr int RowsShownAtLeast = 5;
+constexpr int DesignedSizeColumn = 50;
+// Letters of a path the list always has room for: a file's name.
+constexpr int PathLettersShownAtLeast = 14;
 
 } // namespace
 
@@ -44,7 +55,58 @@ ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
     connect(header(), &QHeaderView::sectionCountChanged, this, [this](int, int count) {
         if (count > 0)
             header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        fitSizeColumns();
     });
+    // The titles come, and change, with the language.
+    connect(model(), &QAbstractItemModel::headerDataChanged, this,
+            &ImageListWidget::fitSizeColumns);
+}
+
+QSize ImageListWidget::minimumSizeHint() const
+{
+    const QSize least = QTreeWidget::minimumSizeHint();
+    const int rows =
+        header()->sizeHint().height() + RowsShownAtLeast * rowHeight() + 2 * frameWidth();
+    // The path's column: its icon, the letters, and the cell's margins.
+    int columns = iconSize().width() + 2 * cellMargins() +
+                  PathLettersShownAtLeast * fontMetrics().averageCharWidth() +
+                  verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    for (int column = 1; column < header()->count(); ++column)
+        columns += header()->sectionSize(column);
+    return {std::max(least.width(), columns), std::max(least.height(), rows)};
+}
+
+int ImageListWidget::rowHeight() const
+{
+    // What the delegate asks of the style for a row with an icon and a line.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = QStringLiteral("Ag");
+    option.decorationSize = iconSize();
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+}
+
+int ImageListWidget::cellMargins() const
+{
+    // As the style lays out an item's text.
+    return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+}
+
+void ImageListWidget::fitSizeColumns()
+{
+    const int number = fontMetrics().horizontalAdvance(QStringLiteral("00000")) + cellMargins();
+    for (int column = 1; column < header()->count(); ++column)
+        header()->resizeSection(
+            column, std::max({DesignedSizeColumn, number, header()->sectionSizeHint(column)}));
+    updateGeometry();
+}
+
+void ImageListWidget::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitSizeColumns();
 }
 
 QString ImageListWidget::rowPath(int row) const

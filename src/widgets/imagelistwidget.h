@@ -52,6 +52,10 @@ public:
     QString failure(int row) const;
     void clearMarks();
 
+    // Room for a few rows and a file's name at any font, so a larger one
+    // never leaves the list a line or two.
+    QSize minimumSizeHint() const override;
+
 public Q_SLOTS:
     // The buttons under the list: the current row one up or down, or to
     // either end.
@@ -72,8 +76,15 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The height of a row at the list's font and icon size.
+    int rowHeight() const;
+    // What a cell keeps on either side of its contents, together.
+    int cellMargins() const;
+    // The width and height columns as wide as their titles and numbers.
+    void fitSizeColumns();
     QIcon fileIcon(const QString &path);
     // The icon and tooltips a row has when no failure is marked.
     void showOwnLook(QTreeWidgetItem *item);

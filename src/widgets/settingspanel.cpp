@@ -3,9 +3,22 @@
 #include "themedicon.h"
 #include "ui_settingspanel.h"
 
+#include <QEvent>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace widgets {
+
+namespace {
+
+// The panel's width and the Convert caption's size as designed, at the
+// desktop's usual 9 pt font. A larger font makes both larger.
+constexpr int DesignedWidth = 238;
+constexpr qreal DesignedConvertPoints = 14;
+constexpr qreal ConvertToText = 1.5; // the caption against the panel's text
+
+} // namespace
 
 SettingsPanel::SettingsPanel(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::SettingsPanel>()), m_icons(new ThemedIcons(this))
@@ -28,6 +41,35 @@ SettingsPanel::SettingsPanel(QWidget *parent)
     connect(m_ui->chooseDestinationButton, &QToolButton::clicked, this,
             &SettingsPanel::chooseDestinationClicked);
     connect(m_ui->convertButton, &QPushButton::clicked, this, &SettingsPanel::convertClicked);
+    fitConvertButton();
+}
+
+QSize SettingsPanel::sizeHint() const
+{
+    const QSize content = QWidget::sizeHint();
+    return {std::max(DesignedWidth, content.width()), content.height()};
+}
+
+void SettingsPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitConvertButton();
+}
+
+void SettingsPanel::fitConvertButton()
+{
+    // The caption stands out from the panel's text at any font, and the
+    // button keeps room around it for a press: a third of a line.
+    QFont caption = font();
+    if (caption.pointSizeF() > 0)
+        caption.setPointSizeF(
+            std::max(DesignedConvertPoints, caption.pointSizeF() * ConvertToText));
+    else
+        caption.setPixelSize(qRound(caption.pixelSize() * ConvertToText));
+    QPushButton &button = *m_ui->convertButton;
+    button.setFont(caption);
+    button.setMinimumHeight(button.sizeHint().height() + QFontMetrics(caption).height() / 3);
 }
 
 SettingsPanel::~SettingsPanel() = default;

@@ -41,6 +41,9 @@ public:
     // While a batch runs the button reads "Stop" and shows a stop sign.
     void setConverting(bool converting);
 
+    // As wide as designed, or as its texts need at a larger font.
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void formatChosen(const QString &format);
     void qualityChanged(int quality);
@@ -50,7 +53,11 @@ Q_SIGNALS:
     void chooseDestinationClicked();
     void convertClicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitConvertButton();
     void scaleMoved(int scale);
     void showQualityFor(const QString &format);
 

@@ -1,5 +1,6 @@
 #include "statusbar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -10,15 +11,32 @@ StatusBar::StatusBar(QWidget *parent)
       m_summary(new QLabel(this))
 {
     m_status->setObjectName(QStringLiteral("statusText"));
-    m_status->setMinimumWidth(50);
     addWidget(m_status);
     m_progress->setObjectName(QStringLiteral("batchProgress"));
-    m_progress->setMaximumWidth(120);
     m_progress->setFormat(QStringLiteral("%v / %m"));
     m_progress->hide();
     addPermanentWidget(m_progress);
     m_summary->setObjectName(QStringLiteral("summaryText"));
     addPermanentWidget(m_summary);
+    fitToFont();
+}
+
+void StatusBar::changeEvent(QEvent *event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToFont();
+}
+
+void StatusBar::fitToFont()
+{
+    const QFontMetrics metrics(font());
+    // A long status (a picture's path) may give way to the summary, down
+    // to a few letters; the bar is as wide as a count of thousands needs,
+    // with room for its groove.
+    m_status->setMinimumWidth(7 * metrics.averageCharWidth());
+    m_progress->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("0000 / 0000")) +
+                                6 * metrics.averageCharWidth());
 }
 
 void StatusBar::setStatusText(const QString &text)

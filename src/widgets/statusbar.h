@@ -24,7 +24,12 @@ public Q_SLOTS:
     void showProgress(int done, int total);
     void hideProgress();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitToFont();
+
     QLabel *m_status;
     QProgressBar *m_progress;
     QLabel *m_summary;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
@@ -76,7 +77,8 @@ class BatchCommandTest : public QObject
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("home")));
         // Where its private folders go, to see that none stays.
-        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+        environment.insert(QStringLiteral("TMPDIR"),
+                           m_tempFolder.isEmpty() ? path(QStringLiteral("tmp")) : m_tempFolder);
         QDir().mkpath(path(QStringLiteral("home")));
         QDir().mkpath(path(QStringLiteral("tmp")));
         process.setProcessEnvironment(environment);
@@ -106,6 +108,7 @@ class BatchCommandTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        m_tempFolder.clear();
         m_dir = std::make_unique<QTemporaryDir>();
         m_program = installProgram();
         QVERIFY(!m_program.isEmpty());
@@ -232,6 +235,45 @@ private Q_SLOTS:
         QCOMPARE(out, QByteArray());
         QVERIFY2(err.contains(onErr), err.constData());
         QVERIFY2(err.contains("0 converted, 1 failed"), err.constData());
+    }
+
+    // The window's check of the folders, before any picture is read: one
+    // line with the reason, and nothing made.
+    void foldersThatCannotTakeResults_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("stored"); // settings.ini's destination
+        QTest::addColumn<QString>("tempFolder");
+        QTest::addColumn<QByteArray>("onErr"); // how standard error begins
+        QTest::newRow("output that cannot be made")
+            << QStringList{"--output", "/proc/nope"} << QByteArray() << QString()
+            << QByteArray("tessaloom: Cannot create the destination folder /proc/nope: ");
+        QTest::newRow("stored destination that is relative")
+            << QStringList() << QByteArray("c") << QString()
+            << QByteArray("tessaloom: The destination folder \"c\" is not a full path");
+        QTest::newRow("private folder that cannot be made")
+            << QStringList{"--output", "out"} << QByteArray() << QStringLiteral("/proc")
+            << QByteArray("tessaloom: Cannot create a private folder for the tool in /proc: ");
+    }
+    void foldersThatCannotTakeResults()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, tempFolder);
+        QFETCH(QByteArray, onErr);
+        if (!stored.isEmpty())
+            QVERIFY(writeFile(path(QStringLiteral("app/settings.ini")),
+                              "[Settings]\r\nDestination=" + stored + "\r\n"));
+        m_tempFolder = tempFolder;
+        QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(QStringList{"--convert"} + options + QStringList{"one.png"}, &out, &err), 1);
+        QCOMPARE(out, QByteArray());
+        QVERIFY2(err.startsWith(onErr), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out"))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("home/c"))));
     }
 
     // Where the results' paths cannot go, the batch ends there and leaves
@@ -506,6 +548,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_program;
+    QString m_tempFolder; // TMPDIR; none: "tmp" in the test's folder
 };
 
 QTEST_GUILESS_MAIN(BatchCommandTest)

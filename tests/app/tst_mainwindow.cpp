@@ -9,17 +9,22 @@
 #include "web/siteaddress.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -31,6 +36,9 @@ const QString SiteHost = QStringLiteral("site.example");
 
 // G'MIC takes its time on a busy machine.
 constexpr int ToolWait = 120000;
+
+// What a tool button keeps on either side of its caption, at least.
+constexpr int ToolButtonMargin = 3;
 
 // Names and descriptions of everything below an accessible object.
 void collectAccessible(QAccessibleInterface *node, QStringList &out)
@@ -429,6 +437,95 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ui.summaryText->text(), QStringLiteral("1 converted"), ToolWait);
         QVERIFY(ui.commandLog->toPlainText().contains(QStringLiteral("\" pixelize 3 -o \"")));
         QVERIFY(QFile::exists(m_appFolder->filePath(QStringLiteral("in put (3).png"))));
+    }
+
+    void sizesFollowTheFont_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<qreal>("scale"); // of the desktop's font
+        QTest::newRow("English") << false << 1.0;
+        QTest::newRow("English, larger font") << false << 1.5;
+        QTest::newRow("German") << true << 1.0;
+        QTest::newRow("German, larger font") << true << 1.5;
+    }
+
+    // Nothing is cut off at a larger font or in the longer German words:
+    // the window as it first opens, after a batch with a failure, the
+    // preview showing.
+    void sizesFollowTheFont()
+    {
+        QFETCH(bool, german);
+        QFETCH(qreal, scale);
+        const QFont desktopFont = QApplication::font();
+        QTranslator translator;
+        const auto restore = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&translator);
+            QApplication::setFont(desktopFont);
+        });
+        if (german) {
+            QVERIFY(translator.load(QLocale(QLocale::German), QStringLiteral("tessaloom"),
+                                    QStringLiteral("_"), QStringLiteral(":/i18n")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        QFont font = desktopFont;
+        font.setPointSizeF(desktopFont.pointSizeF() * scale);
+        QApplication::setFont(font);
+
+        QVERIFY(QDir(m_appFolder->path()).mkdir(QStringLiteral("gmic")));
+        QVERIFY(QFile::link(QStringLiteral(GMIC_EXECUTABLE),
+                            m_appFolder->filePath(QStringLiteral("gmic/gmic"))));
+        QVERIFY(writeFile(settingsPath(), settingsFile("ShowPreview=ON\r\n")));
+        QStringList pictures;
+        for (const char *name : {"harbour.png", "market.png", "gone.png", "station.png"}) {
+            pictures << m_appFolder->filePath(QLatin1String("pictures/") + QLatin1String(name));
+            QVERIFY(writePicture(pictures.last(), 40, 30));
+        }
+        const auto form = makeForm();
+        const MainWindowControls ui(form.get());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        m_dialogs.fileAnswers = {pictures};
+        QTest::mouseClick(ui.addFilesButton, Qt::LeftButton);
+        QTRY_COMPARE(ui.imageList->rowCount(), int(pictures.size()));
+        QVERIFY(QFile::remove(pictures[2]));
+        ui.destinationEdit->setText(m_appFolder->filePath(QStringLiteral("out")));
+        const QString idle = ui.convertButton->text();
+        QTest::mouseClick(ui.convertButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.convertButton->text(), idle, ToolWait);
+        auto *counts = control<QLabel>(form.get(), "countsLabel");
+        QVERIFY(counts->isVisible());
+        QTest::mouseClick(ui.imageList->viewport(), Qt::LeftButton, {},
+                          ui.imageList->visualItemRect(ui.imageList->topLevelItem(0)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.previewPane->image().isNull(), ToolWait);
+        QVERIFY(ui.previewPane->isVisible());
+
+        // Every caption of the tool bar whole: the button asks for its text
+        // and its margins, and gets what it asks for.
+        const auto *toolBar = control<QWidget>(form.get(), "toolBar");
+        for (const QToolButton *button : toolBar->findChildren<QToolButton *>()) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            const QString sizes = QStringLiteral("%1: text %2, asks %3, has %4")
+                                      .arg(button->text())
+                                      .arg(text)
+                                      .arg(button->sizeHint().width())
+                                      .arg(button->width());
+            QVERIFY2(button->sizeHint().width() >= text + 2 * ToolButtonMargin, qPrintable(sizes));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(sizes));
+            QVERIFY(button->height() >= button->sizeHint().height());
+        }
+        // The batch's counts on one line, not cut off.
+        const QString line = counts->text();
+        QVERIFY2(counts->width() >= counts->fontMetrics().horizontalAdvance(line),
+                 qPrintable(line));
+        QVERIFY(counts->height() >= counts->heightForWidth(counts->width()));
+        auto *outcome = control<QLabel>(form.get(), "outcomeLabel");
+        QVERIFY(outcome->width() >= outcome->sizeHint().width());
+        // The list keeps several rows and whole column titles.
+        const int rows = ui.imageList->viewport()->height() / ui.imageList->sizeHintForRow(0);
+        QVERIFY2(rows >= 5, qPrintable(QString::number(rows)));
+        const QHeaderView *header = ui.imageList->header();
+        for (int column = 1; column < header->count(); ++column)
+            QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
     }
 
     // main() hands its arguments over this way: "tessaloom a.png b.jpg" from a

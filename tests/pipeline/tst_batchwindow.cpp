@@ -255,39 +255,100 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(out).isDir());
     }
 
+    // What would keep every picture from being stored is said once, before
+    // anything starts; once it is put right, the same press converts.
     void stopsBeforeStarting_data()
     {
         QTest::addColumn<bool>("toolThere");
-        QTest::addColumn<QString>("destination");
-        QTest::addColumn<QString>("message"); // %1: the tool's path
-        QTest::newRow("no tool") << false << "out"
-                                 << "File not found!\n\n%1";
-        QTest::newRow("empty destination") << true << ""
-                                           << "Unable to create directory";
+        QTest::addColumn<QString>("destination"); // %D: the test's folder
+        QTest::addColumn<QString>("tempFolder");  // TMPDIR; none: the test's own
+        QTest::addColumn<QString>("message");     // how the box's text begins; %1: the tool
+        const auto row = [](const char *name, bool toolThere, const char *destination,
+                            const char *tempFolder, const char *message) {
+            QTest::newRow(name) << toolThere << QString::fromUtf8(destination)
+                                << QString::fromUtf8(tempFolder) << QString::fromUtf8(message);
+        };
+        row("no tool", false, "%D/out", "", "File not found!\n\n%1");
+        row("empty destination", true, "", "", "Unable to create directory");
+        // A stray key stroke left it; it never means a folder in home.
+        row("relative destination", true, "c", "",
+            "The destination folder \"c\" is not a full path: start it with / (or with ~/ for "
+            "your home folder)");
+        row("destination that cannot be made", true, "/proc/nope", "",
+            "Cannot create the destination folder /proc/nope: ");
+        row("destination that cannot be written", true, "/proc", "",
+            "Cannot write into the destination folder /proc: ");
+        row("destination is a file", true, "%D/in/photo.png", "",
+            "Cannot create the destination folder %D/in/photo.png: %D/in/photo.png is a file");
+        row("a file above the destination", true, "%D/in/photo.png/out", "",
+            "Cannot create the destination folder %D/in/photo.png/out: %D/in/photo.png is a file");
+        row("private folder that cannot be made", true, "%D/out", "/proc",
+            "Cannot create a private folder for the tool in /proc: ");
     }
 
     void stopsBeforeStarting()
     {
         QFETCH(bool, toolThere);
         QFETCH(QString, destination);
+        QFETCH(QString, tempFolder);
         QFETCH(QString, message);
+        const QString home = path(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldTemp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemp);
+        });
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("TMPDIR",
+                QFile::encodeName(tempFolder.isEmpty() ? path(QStringLiteral("tmp")) : tempFolder));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("tmp"))));
         const QString tool = m_appFolder + QStringLiteral("/gmic/gmic");
         if (!toolThere)
             QVERIFY(QFile::remove(tool));
-        add({picture(QStringLiteral("in/photo.png"))});
-        ui().destinationEdit->setText(destination.isEmpty() ? QString() : path(destination));
+        const QString input = picture(QStringLiteral("in/photo.png"));
+        add({input});
+        ui().imageList->markFailed(0, QStringLiteral("failed before"));
+        destination.replace(QStringLiteral("%D"), m_dir->path());
+        ui().destinationEdit->setText(destination);
         ui().scaleSlider->setValue(0);
+        const QStringList before = entries(path(QStringLiteral("in")));
         QTest::mouseClick(ui().convertButton, Qt::LeftButton);
 
         QCOMPARE(m_dialogs.messages.size(), 1);
-        QCOMPARE(m_dialogs.messages[0].text, message.replace(QStringLiteral("%1"), tool));
+        message.replace(QStringLiteral("%1"), tool).replace(QStringLiteral("%D"), m_dir->path());
+        QVERIFY2(m_dialogs.messages[0].text.startsWith(message),
+                 qPrintable(m_dialogs.messages[0].text));
         QCOMPARE(m_dialogs.messages[0].caption, QStringLiteral("ERROR"));
         QCOMPARE(m_dialogs.messages[0].icon, platform::MessageIcon::Error);
+        // Nothing started: no run, no folder or file made, the list as it
+        // was, the controls untouched.
         QCOMPARE(toolRuns(), 0);
+        QCOMPARE(entries(path(QStringLiteral("in"))), before);
+        QVERIFY(QDir(home).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("out"))));
         QCOMPARE(status(), QStringLiteral("1 file"));
+        QCOMPARE(ui().imageList->rowCount(), 1);
+        QCOMPARE(ui().imageList->failure(0), QStringLiteral("failed before"));
+        QCOMPARE(ui().convertButton->text(), QStringLiteral("Convert"));
         QVERIFY(m_shell.calls.isEmpty());
         QCOMPARE(ui().scaleSlider->value(), 0);
         QVERIFY(!QApplication::overrideCursor());
+
+        // Put right, the next press converts: a folder made where it was
+        // missing, the private folder tried again.
+        installRealTool();
+        qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
+        ui().destinationEdit->setText(path(QStringLiteral("out")));
+        convert();
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted"));
+        QCOMPARE(entries(path(QStringLiteral("out"))), QStringList{"photo.png"});
+        QCOMPARE(ui().imageList->failure(0), QString());
     }
 
     void rowsRemovedMeanwhileShortenTheBatch()
@@ -551,11 +612,18 @@ private Q_SLOTS:
         QTest::newRow("move the current row down") << "down 1" << L{10, 20, 30, 40} << L{};
         QTest::newRow("add a row") << "add" << L{10, 20, 30, 40, 50} << L{};
         QTest::newRow("type a new destination") << "destination" << L{10, 20} << L{30, 40};
+        // Not a folder yet: the rest go where they went, none into home.
+        QTest::newRow("type a relative destination") << "relative" << L{10, 20, 30, 40} << L{};
     }
 
     void editsDuringABatch()
     {
         QFETCH(QString, edit);
+        const QString home = path(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(home));
         reopenWithParallel(1); // the held image is the only one running
         QFETCH(QList<int>, first);
         QFETCH(QList<int>, second);
@@ -587,6 +655,8 @@ private Q_SLOTS:
             QTest::mouseClick(ui().moveDownButton, Qt::LeftButton);
         else if (words[0] == QStringLiteral("add"))
             add({picture(QStringLiteral("in4/photo.png"), {50, 8})});
+        else if (words[0] == QStringLiteral("relative"))
+            ui().destinationEdit->setText(QStringLiteral("c"));
         else
             ui().destinationEdit->setText(later);
         release(inputs[1]);
@@ -594,6 +664,7 @@ private Q_SLOTS:
 
         QCOMPARE(widthsIn(out), first);
         QCOMPARE(widthsIn(later), second);
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/c")));
         QCOMPARE(ui().summaryText->text(),
                  QStringLiteral("%1 converted").arg(first.size() + second.size()));
     }

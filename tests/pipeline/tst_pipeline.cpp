@@ -1,4 +1,5 @@
 #include "pipeline/batch.h"
+#include "pipeline/batchfolders.h"
 #include "pipeline/capturedrun.h"
 #include "pipeline/conversion.h"
 #include "pipeline/outputfiles.h"
@@ -1561,6 +1562,38 @@ private Q_SLOTS:
         QCOMPARE(resolveDestination(typed, QStringLiteral("/home/u")), expected);
         if (typed == QStringLiteral("~/out"))
             QCOMPARE(resolveDestination(typed), QDir::homePath() + QStringLiteral("/out"));
+    }
+
+    // What the window and the command line take as a typed destination
+    // before a batch: a full path or one from home, never a relative one.
+    void destinationsABatchTakes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("folder"); // none: refused
+        QTest::newRow("tilde and folder") << "~/out"
+                                          << "/home/u/out";
+        QTest::newRow("tilde alone") << "~"
+                                     << "/home/u";
+        QTest::newRow("absolute with dots") << "/data/./a/../out/"
+                                            << "/data/out";
+        QTest::newRow("a stray letter") << "c"
+                                        << "";
+        QTest::newRow("relative with dot") << "./out"
+                                           << "";
+        QTest::newRow("tilde and a name") << "~out"
+                                          << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void destinationsABatchTakes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, folder);
+        const BatchFolders::Typed taken =
+            BatchFolders::typedDestination(typed, QStringLiteral("/home/u"));
+        QCOMPARE(taken.folder, folder);
+        QCOMPARE(taken.refusal.isEmpty(), !folder.isEmpty());
     }
 
     // Destinations typed as on a desktop land in the home folder, never
