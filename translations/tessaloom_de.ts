@@ -260,6 +260,14 @@
         <source>Delete All</source>
         <translation>Alle löschen</translation>
     </message>
+    <message>
+        <source>Keep date and camera information</source>
+        <translation>Datum und Kamerainformationen behalten</translation>
+    </message>
+    <message>
+        <source>Results keep the date the picture was taken, the camera&apos;s make and model and the copyright; never where it was taken</source>
+        <translation>Ergebnisse behalten das Aufnahmedatum, Hersteller und Modell der Kamera und das Copyright, nie den Aufnahmeort</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>

@@ -319,6 +319,7 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
         .size = list.imageSize(row),
         .damaged = !list.warning(row).isEmpty(),
         .quality = panel.quality(),
+        .keepsCameraInformation = m_keepsCameraInformation,
     };
 }
 

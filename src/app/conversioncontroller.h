@@ -65,6 +65,9 @@ public:
     void cancelPreview();
     // Whether a click, a new effect or scale previews the current row.
     void setPreviewEnabled(bool enabled);
+    // Whether results keep their source's dates, camera and copyright; a
+    // running batch takes the choice from its next picture on.
+    void setKeepsCameraInformation(bool on) { m_keepsCameraInformation = on; }
     const pipeline::Preview &preview() const { return *m_preview; }
     // The pane shows a part of the picture at full size, with the effect
     // worked out on that part, instead of the whole picture fitted.
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<pipeline::Preview> m_preview;
     BatchRows m_batchRows; // the rows the running or last batch took
     QString m_destination; // where the running batch stores, absolute
+    bool m_keepsCameraInformation = false;
     pipeline::BatchReport m_report;
     int m_started = 0;
     int m_done = 0;

@@ -111,6 +111,10 @@ void MainWindow::connectControls()
     connect(ui.actionAbout, &QAction::triggered, m_help, &HelpMenu::showAbout);
     connect(ui.actionResetToDefaults, &QAction::triggered, this, &MainWindow::resetToDefaults);
     connect(ui.actionShowPreview, &QAction::triggered, this, &MainWindow::togglePreview);
+    connect(ui.actionKeepCameraInformation, &QAction::triggered, this, [this](bool on) {
+        m_conversions->setKeepsCameraInformation(on);
+        storeSetting([on](WindowSettings &settings) { settings.setKeepsCameraInformation(on); });
+    });
 
     connect(ui.imageList, &List::filesDropped, images, &Images::addUrls);
     connect(ui.imageList, &List::deleteKeyPressed, images, &Images::deleteSelected);
@@ -173,6 +177,8 @@ void MainWindow::applySettings()
     panel.setScale(m_settings->scale());
     panel.setQuality(m_settings->quality());
     m_ui->actionShowPreview->setChecked(m_settings->showPreview());
+    m_ui->actionKeepCameraInformation->setChecked(m_settings->keepsCameraInformation());
+    m_conversions->setKeepsCameraInformation(m_settings->keepsCameraInformation());
     m_conversions->setPreviewEnabled(m_settings->showPreview());
 }
 

@@ -141,7 +141,9 @@ private Q_SLOTS:
         };
         QCOMPARE(texts("fileMenu"),
                  QStringList({"Clear", "-", "Add Files...", "Add Folder...", "-", "Exit"}));
-        QCOMPARE(texts("settingsMenu"), QStringList({"Show Preview", "-", "Reset to Defaults..."}));
+        QCOMPARE(texts("settingsMenu"),
+                 QStringList({"Show Preview", "Keep date and camera information", "-",
+                              "Reset to Defaults..."}));
         QCOMPARE(texts("helpMenu"), QStringList({"Online Help", "-", "Update Notifications", "-",
                                                  "Send Feedback...", "About..."}));
         QCOMPARE(texts("listMenu"), QStringList({"Open", "Open Folder Location...", "Properties",

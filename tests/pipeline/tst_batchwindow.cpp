@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -238,6 +239,45 @@ private Q_SLOTS:
         QVERIFY(readFile(out + QStringLiteral("/photo (2).jpg")).startsWith("\xFF\xD8\xFF"));
         QCOMPARE(status(), QStringLiteral("Completed"));
         QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted, 1 failed"));
+    }
+
+    // Off unless the user turns it on (and nothing is stored until then);
+    // on, the results keep the dates, camera and copyright, never the place.
+    void cameraInformationOnRequest()
+    {
+        QVERIFY(!ui().actionKeepCameraInformation->isChecked());
+        const QString photo = path(QStringLiteral("in/photo.jpg"));
+        QDir().mkpath(path(QStringLiteral("in")));
+        QVERIFY(photoLike(48, 36).save(photo, "jpeg"));
+        QProcess exiv2;
+        exiv2.start(QStringLiteral("exiv2"),
+                    {QStringLiteral("-Mset Exif.Image.Model Model 7"),
+                     QStringLiteral("-Mset Exif.GPSInfo.GPSLatitude 4/1 15/1 33/1"), photo});
+        QVERIFY(exiv2.waitForFinished(60000) && exiv2.exitCode() == 0);
+        const auto entriesOf = [&exiv2](const QString &file) {
+            exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-PEkv"), file});
+            return exiv2.waitForFinished(60000) ? exiv2.readAllStandardOutput().simplified()
+                                                : QByteArray();
+        };
+        add({photo});
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        const QString settings = m_appFolder + QStringLiteral("/settings.ini");
+
+        convert();
+        QVERIFY(!readFile(settings).contains("KeepMetadata"));
+        QVERIFY(!entriesOf(out + QStringLiteral("/photo.png")).contains("Model"));
+
+        ui().actionKeepCameraInformation->trigger();
+        QVERIFY(readFile(settings).contains("KeepMetadata=ON"));
+        convert();
+        const QByteArray kept = entriesOf(out + QStringLiteral("/photo (2).png"));
+        QVERIFY2(kept.contains("Exif.Image.Model Model 7"), kept.constData());
+        QVERIFY(!kept.contains("GPS"));
+
+        closeWindow();
+        openWindow();
+        QVERIFY(ui().actionKeepCameraInformation->isChecked());
     }
 
     void anEmptyList()

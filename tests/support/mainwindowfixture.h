@@ -53,6 +53,7 @@ struct MainWindowControls
           actionAddFolder(control<QAction>(w, "actionAddFolder")),
           actionExit(control<QAction>(w, "actionExit")),
           actionShowPreview(control<QAction>(w, "actionShowPreview")),
+          actionKeepCameraInformation(control<QAction>(w, "actionKeepCameraInformation")),
           actionResetToDefaults(control<QAction>(w, "actionResetToDefaults")),
           actionOnlineHelp(control<QAction>(w, "actionOnlineHelp")),
           actionUpdateNotifications(control<QAction>(w, "actionUpdateNotifications")),
@@ -90,6 +91,7 @@ struct MainWindowControls
     QAction *actionAddFolder;
     QAction *actionExit;
     QAction *actionShowPreview;
+    QAction *actionKeepCameraInformation;
     QAction *actionResetToDefaults;
     QAction *actionOnlineHelp;
     QAction *actionUpdateNotifications;
