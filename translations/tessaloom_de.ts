@@ -268,6 +268,30 @@
         <source>Results keep the date the picture was taken, the camera&apos;s make and model and the copyright; never where it was taken</source>
         <translation>Ergebnisse behalten das Aufnahmedatum, Hersteller und Modell der Kamera und das Copyright, nie den Aufnahmeort</translation>
     </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Bring back the rows removed last</source>
+        <translation>Die zuletzt entfernten Zeilen zurückholen</translation>
+    </message>
+    <message>
+        <source>Convert Failed Again</source>
+        <translation>Fehlgeschlagene erneut konvertieren</translation>
+    </message>
+    <message>
+        <source>Convert only the pictures that failed</source>
+        <translation>Nur die fehlgeschlagenen Bilder konvertieren</translation>
+    </message>
+    <message>
+        <source>Remove Converted from List</source>
+        <translation>Konvertierte aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the pictures that were converted from the list</source>
+        <translation>Die konvertierten Bilder aus der Liste entfernen</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -581,6 +605,15 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
             <numerusform>%n Dateien konnten nicht hinzugefügt werden. Die Details nennen jede mit dem Grund.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Clear</source>
+        <extracomment>The step Undo takes back: the list emptied (File &gt; Clear, Delete All).</extracomment>
+        <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation>Auswahl löschen</translation>
+    </message>
 </context>
 <context>
     <name>app::MainWindow</name>
@@ -605,6 +638,11 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
     <message>
         <source>No</source>
         <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Remove Converted from List</source>
+        <extracomment>The step Undo takes back.</extracomment>
+        <translation>Konvertierte aus der Liste entfernen</translation>
     </message>
 </context>
 <context>

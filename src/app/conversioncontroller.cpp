@@ -252,9 +252,9 @@ void ConversionController::previewFailed(const QString &reason,
     Q_EMIT statusChanged(tr("No preview: %1").arg(reason));
 }
 
-void ConversionController::startBatch(int parallel)
+void ConversionController::startBatch(int parallel, BatchScope scope)
 {
-    if (m_batch->isRunning())
+    if (m_batch->isRunning() || (scope == BatchScope::Failed && m_batchRows.failedRows().isEmpty()))
         return;
     const QString tool = pipeline::toolProgram(m_toolFolder);
     if (!QFileInfo::exists(tool))
@@ -280,7 +280,10 @@ void ConversionController::startBatch(int parallel)
     // The batch's texts take the status bar: a preview asked for before
     // does not clear them when it comes.
     m_announced = false;
-    m_batchRows.begin();
+    if (scope == BatchScope::Failed)
+        m_batchRows.beginWithFailed();
+    else
+        m_batchRows.begin();
     m_report.begin(destination.folder);
     m_started = 0;
     m_done = 0;
@@ -338,7 +341,10 @@ void ConversionController::imageFinished(int index, const pipeline::ConversionRe
     reportProgress();
     Q_EMIT logChanged(m_batch->log().text());
     m_report.imageFinished(index, result);
-    if (result.stored || result.stopped)
+    if (result.stopped)
+        return;
+    m_batchRows.setOutcome(index, result.stored);
+    if (result.stored)
         return;
     // The batch counts its images in the order it took their rows.
     if (const int row = m_batchRows.rowOf(index); row >= 0)

@@ -56,8 +56,15 @@ public:
     // per core; see pipeline::Batch::setParallel()), rows added meanwhile
     // included. A missing tool, a destination that is not a full path or
     // cannot be made or written, or a private folder that cannot be made is
-    // reported through errorOccurred() and starts nothing.
-    void startBatch(int parallel);
+    // reported through errorOccurred() and starts nothing. With
+    // BatchScope::Failed only the rows whose picture failed the last time
+    // are converted again; nothing starts when there are none.
+    enum class BatchScope
+    {
+        All,
+        Failed
+    };
+    void startBatch(int parallel, BatchScope scope = BatchScope::All);
     // Ends the running tools and the batch; nothing half-written is left.
     void stopBatch();
     // Drops the preview being made; a pane it opened with nothing to show

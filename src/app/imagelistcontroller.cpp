@@ -30,6 +30,9 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
             });
     connect(m_checker.get(), &ImageChecker::busyChanged, this,
             &ImageListController::checkingChanged);
+    // Rows removed, or brought back.
+    connect(&m_list.undoStack(), &QUndoStack::indexChanged, this,
+            &ImageListController::listChanged);
 }
 
 ImageListController::~ImageListController() = default;
@@ -101,14 +104,27 @@ void ImageListController::addUrls(const QList<QUrl> &urls)
 
 void ImageListController::clear()
 {
-    m_list.clear();
-    Q_EMIT listChanged();
+    if (m_list.rowCount() == 0) {
+        Q_EMIT listChanged(); // nothing to take back, but the count is said
+        return;
+    }
+    //: The step Undo takes back: the list emptied (File > Clear, Delete All).
+    m_list.removeAllRows(tr("Clear"));
 }
 
 void ImageListController::deleteSelected()
 {
-    m_list.removeSelectedRows();
-    Q_EMIT listChanged();
+    m_list.removeSelectedRows(tr("Delete Selected"));
+}
+
+void ImageListController::removeRows(const QList<int> &rows, const QString &step)
+{
+    m_list.removeRows(rows, step);
+}
+
+void ImageListController::undo()
+{
+    m_list.undoStack().undo();
 }
 
 void ImageListController::openSelected()

@@ -45,8 +45,13 @@ public Q_SLOTS:
     // Files and folders as a drop gives them; other things are left out.
     void addPaths(const QStringList &paths);
     void addUrls(const QList<QUrl> &urls);
+    // Every row, or the selected ones, or those given, as a step undo()
+    // takes back.
     void clear();
     void deleteSelected();
+    void removeRows(const QList<int> &rows, const QString &step);
+    // Brings back the rows the last removal took, in their places.
+    void undo();
     void openSelected();
     void showSelectedInFolder();
     void showSelectedProperties();

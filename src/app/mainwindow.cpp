@@ -69,7 +69,9 @@ void MainWindow::setUpMenusAndList()
     m_listMenu->addActions(
         {m_ui->actionOpen, m_ui->actionOpenFolderLocation, m_ui->actionProperties});
     m_listMenu->addSeparator();
-    m_listMenu->addActions({m_ui->actionDeleteSelected, m_ui->actionDeleteAll});
+    m_listMenu->addActions({m_ui->actionDeleteSelected, m_ui->actionDeleteAll, m_ui->actionUndo});
+    m_listMenu->addSeparator();
+    m_listMenu->addActions({m_ui->actionConvertFailedAgain, m_ui->actionRemoveConverted});
     connect(m_ui->imageList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_listMenu->popup(m_ui->imageList->viewport()->mapToGlobal(at));
     });
@@ -111,6 +113,17 @@ void MainWindow::connectControls()
     connect(ui.actionAbout, &QAction::triggered, m_help, &HelpMenu::showAbout);
     connect(ui.actionResetToDefaults, &QAction::triggered, this, &MainWindow::resetToDefaults);
     connect(ui.actionShowPreview, &QAction::triggered, this, &MainWindow::togglePreview);
+    connect(ui.actionUndo, &QAction::triggered, images, &Images::undo);
+    connect(&ui.imageList->undoStack(), &QUndoStack::canUndoChanged, ui.actionUndo,
+            &QAction::setEnabled);
+    connect(ui.actionConvertFailedAgain, &QAction::triggered, this, [this] {
+        m_conversions->startBatch(m_settings->parallel(), Conversions::BatchScope::Failed);
+    });
+    connect(ui.actionRemoveConverted, &QAction::triggered, this, [this] {
+        //: The step Undo takes back.
+        m_images->removeRows(m_conversions->batchRows().storedRows(),
+                             tr("Remove Converted from List"));
+    });
     connect(ui.actionKeepCameraInformation, &QAction::triggered, this, [this](bool on) {
         m_conversions->setKeepsCameraInformation(on);
         storeSetting([on](WindowSettings &settings) { settings.setKeepsCameraInformation(on); });
@@ -254,6 +267,15 @@ void MainWindow::listChanged()
     m_ui->statusBar->setSummaryText(QString()); // it belongs to the "Completed" it stood beside
     m_ui->statusBar->setStatusText(imagelist::countText(m_ui->imageList->rowCount()));
     clearFailureMarks();
+    enableBatchFollowUps();
+}
+
+void MainWindow::enableBatchFollowUps()
+{
+    const bool idle = !m_conversions->isConverting();
+    const BatchRows &rows = m_conversions->batchRows();
+    m_ui->actionConvertFailedAgain->setEnabled(idle && !rows.failedRows().isEmpty());
+    m_ui->actionRemoveConverted->setEnabled(idle && !rows.storedRows().isEmpty());
 }
 
 void MainWindow::clearFailureMarks()
@@ -337,6 +359,7 @@ void MainWindow::batchStarted()
 {
     m_batchCursor.setBusy(true);
     m_ui->statusBar->setSummaryText(QString());
+    enableBatchFollowUps();
 }
 
 void MainWindow::batchFinished(const QString &summary)
@@ -344,6 +367,7 @@ void MainWindow::batchFinished(const QString &summary)
     m_ui->statusBar->hideProgress();
     m_batchCursor.setBusy(false);
     m_ui->statusBar->setSummaryText(summary);
+    enableBatchFollowUps();
     m_environment.shell.beep();
 }
 

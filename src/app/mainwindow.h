@@ -65,6 +65,9 @@ private Q_SLOTS:
     void showErrors(const QString &text, const QString &details);
 
 private:
+    // "Convert Failed Again" and "Remove Converted from List" while there
+    // are such rows and no batch runs.
+    void enableBatchFollowUps();
     void setUpMenusAndList();
     void connectControls();
     void applySettings();

@@ -240,12 +240,71 @@ void ImageListWidget::dropCurrentRowOn(int target)
     insertTopLevelItem(target > current ? target - 1 : target, item);
 }
 
-void ImageListWidget::removeSelectedRows()
+namespace {
+
+// Rows taken out of the list, kept (and owned) until the step is undone.
+class RemoveRowsStep : public QUndoCommand
 {
-    for (int row = rowCount() - 1; row >= 0; --row) {
-        if (topLevelItem(row)->isSelected())
-            delete takeTopLevelItem(row);
+public:
+    RemoveRowsStep(QTreeWidget &list, QList<int> rows, const QString &step)
+        : QUndoCommand(step), m_list(list), m_rows(std::move(rows))
+    {
+        std::sort(m_rows.begin(), m_rows.end());
+        m_rows.erase(std::unique(m_rows.begin(), m_rows.end()), m_rows.end());
     }
+    ~RemoveRowsStep() override { qDeleteAll(m_taken); }
+    Q_DISABLE_COPY_MOVE(RemoveRowsStep)
+
+    void redo() override
+    {
+        m_taken.clear();
+        for (auto row = m_rows.crbegin(); row != m_rows.crend(); ++row)
+            m_taken.prepend(m_list.takeTopLevelItem(*row));
+    }
+
+    void undo() override
+    {
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_list.insertTopLevelItem(std::min(m_rows.at(i), m_list.topLevelItemCount()),
+                                      m_taken.at(i));
+        m_taken.clear();
+    }
+
+private:
+    QTreeWidget &m_list;
+    QList<int> m_rows;                // ascending
+    QList<QTreeWidgetItem *> m_taken; // while removed, in the order of m_rows
+};
+
+} // namespace
+
+void ImageListWidget::removeRows(const QList<int> &rows, const QString &step)
+{
+    QList<int> present;
+    for (const int row : rows) {
+        if (row >= 0 && row < rowCount())
+            present << row;
+    }
+    if (!present.isEmpty())
+        m_undoStack.push(new RemoveRowsStep(*this, present, step));
+}
+
+void ImageListWidget::removeSelectedRows(const QString &step)
+{
+    QList<int> selected;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (topLevelItem(row)->isSelected())
+            selected << row;
+    }
+    removeRows(selected, step);
+}
+
+void ImageListWidget::removeAllRows(const QString &step)
+{
+    QList<int> all;
+    for (int row = 0; row < rowCount(); ++row)
+        all << row;
+    removeRows(all, step);
 }
 
 void ImageListWidget::markFailed(int row, const QString &reason)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace widgets {
@@ -44,7 +45,13 @@ public:
     void moveRow(int from, int to);
     // Puts the current row directly above `target`, unselected.
     void dropCurrentRowOn(int target);
-    void removeSelectedRows();
+    // Remove rows as one step of undoStack(), named `step` ("Delete
+    // Selected"): undoing it brings each row back in its place (its index
+    // then, or the end when fewer rows are left), marks and all.
+    void removeRows(const QList<int> &rows, const QString &step);
+    void removeSelectedRows(const QString &step);
+    void removeAllRows(const QString &step);
+    QUndoStack &undoStack() { return m_undoStack; }
 
     // A row whose image failed shows it, with the reason as its tooltip,
     // until the marks are cleared.
@@ -91,6 +98,7 @@ private:
     bool isOwnDrag(const QDropEvent *event) const;
     bool isWelcome(const QDropEvent *event) const;
 
+    QUndoStack m_undoStack;
     QFileIconProvider m_iconProvider;
     QHash<QString, QIcon> m_iconsBySuffix;
 };

@@ -19,6 +19,25 @@ class TestBatchRows : public QObject
         return paths;
     }
 
+    // "top N", "down N", "bottom N" or "remove N" on row N, as the user
+    // does it: the row selected, then the button or the key; "" does nothing.
+    static void applyEdit(widgets::ImageListWidget &list, const QString &edit)
+    {
+        const QStringList words = edit.split(u' ');
+        if (words.size() != 2)
+            return;
+        list.clearSelection();
+        list.topLevelItem(words[1].toInt())->setSelected(true);
+        if (words[0] == QStringLiteral("top"))
+            list.moveCurrentToTop();
+        else if (words[0] == QStringLiteral("down"))
+            list.moveCurrentDown();
+        else if (words[0] == QStringLiteral("bottom"))
+            list.moveCurrentToBottom();
+        else
+            list.removeSelectedRows(QStringLiteral("Delete Selected"));
+    }
+
 private Q_SLOTS:
     void followsTheRowsThroughEdits_data()
     {
@@ -48,19 +67,7 @@ private Q_SLOTS:
         QCOMPARE(rows.untakenCount(), 4);
         QCOMPARE(taken(rows, list, 2), QStringList({"a", "b"}));
 
-        const QStringList words = edit.split(u' ');
-        if (words.size() == 2) {
-            list.clearSelection();
-            list.topLevelItem(words[1].toInt())->setSelected(true);
-            if (words[0] == QStringLiteral("top"))
-                list.moveCurrentToTop();
-            else if (words[0] == QStringLiteral("down"))
-                list.moveCurrentDown();
-            else if (words[0] == QStringLiteral("bottom"))
-                list.moveCurrentToBottom();
-            else
-                list.removeSelectedRows();
-        }
+        applyEdit(list, edit);
         QCOMPARE(rows.untakenCount(), rest.size());
         QCOMPARE(taken(rows, list, int(rest.size())), rest);
         QCOMPARE(rows.takeNext(), -1);
@@ -98,6 +105,125 @@ private Q_SLOTS:
         QCOMPARE(rows.imageAt(0), 0);
         QCOMPARE(rows.imageAt(1), -1);
         QCOMPARE(list.imageSize(1), QSize(12, 9));
+    }
+
+    // Rows a to e; a batch takes them all, b and d fail, the rest are
+    // stored. An edit, then the failed rows again: only those are taken,
+    // wherever they went, and not a row added meanwhile.
+    void failedRowsAgain_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("again");  // taken by the second batch, in order
+        QTest::addColumn<QStringList>("stored"); // after the second batch, where d is stored
+        QTest::newRow("nothing") << "" << QStringList{"b", "d"} << QStringList{"a", "c", "d", "e"};
+        QTest::newRow("d moved to the top")
+            << "top 3" << QStringList{"d", "b"} << QStringList{"d", "a", "c", "e"};
+        QTest::newRow("b removed")
+            << "remove 1" << QStringList{"d"} << QStringList{"a", "c", "d", "e"};
+        QTest::newRow("a stored row removed")
+            << "remove 0" << QStringList{"b", "d"} << QStringList{"c", "d", "e"};
+    }
+
+    void failedRowsAgain()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, again);
+        QFETCH(QStringList, stored);
+        widgets::ImageListWidget list;
+        for (const char *name : {"a", "b", "c", "d", "e"})
+            list.addRow(QString::fromLatin1(name), {10, 8});
+        BatchRows rows(*list.model());
+        rows.begin();
+        QCOMPARE(taken(rows, list, 5), QStringList({"a", "b", "c", "d", "e"}));
+        for (int image = 0; image < 5; ++image)
+            rows.setOutcome(image, image != 1 && image != 3);
+        const auto paths = [&list](const QList<int> &rowNumbers) {
+            QStringList named;
+            for (const int row : rowNumbers)
+                named << list.rowPath(row);
+            return named;
+        };
+        QCOMPARE(paths(rows.failedRows()), QStringList({"b", "d"}));
+
+        applyEdit(list, edit);
+        rows.beginWithFailed();
+        list.addRow(QStringLiteral("f"), {10, 8});
+        QCOMPARE(rows.untakenCount(), again.size());
+        QCOMPARE(taken(rows, list, int(again.size())), again);
+        QCOMPARE(rows.takeNext(), -1);
+        // d is stored this time; b (if still there) fails again.
+        rows.setOutcome(again.indexOf(QStringLiteral("d")), true);
+        if (again.contains(QStringLiteral("b")))
+            rows.setOutcome(again.indexOf(QStringLiteral("b")), false);
+        QCOMPARE(paths(rows.storedRows()), stored);
+        QCOMPARE(paths(rows.failedRows()),
+                 again.contains(QStringLiteral("b")) ? QStringList{"b"} : QStringList{});
+
+        // A new batch of every row forgets what became of them before.
+        rows.begin();
+        QVERIFY(rows.storedRows().isEmpty());
+        QVERIFY(rows.failedRows().isEmpty());
+    }
+
+    // Rows a to e, then a table of removals, moves and undos: each undo
+    // brings back the rows of the last removal in their places, marks and
+    // all.
+    void undoBringsRowsBack_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("delete two, undo")
+            << QStringList{"delete 1 3", "undo"} << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("clear, undo")
+            << QStringList{"clear", "undo"} << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("two deletions, one undo")
+            << QStringList{"delete 0", "delete 0", "undo"} << QStringList{"b", "c", "d", "e"};
+        QTest::newRow("two deletions, two undos")
+            << QStringList{"delete 0", "delete 3", "undo", "undo"}
+            << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("delete, move, undo")
+            << QStringList{"delete 1", "top 3", "undo"} << QStringList{"e", "b", "a", "c", "d"};
+        QTest::newRow("delete the last rows, clear, undo twice")
+            << QStringList{"delete 3 4", "clear", "undo", "undo"}
+            << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("delete, add, undo") << QStringList{"delete 0", "add f", "undo"}
+                                           << QStringList{"a", "b", "c", "d", "e", "f"};
+        QTest::newRow("undo with nothing removed")
+            << QStringList{"undo"} << QStringList{"a", "b", "c", "d", "e"};
+    }
+
+    void undoBringsRowsBack()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, rows);
+        widgets::ImageListWidget list;
+        for (const char *name : {"a", "b", "c", "d", "e"})
+            list.addRow(QString::fromLatin1(name), {10, 8});
+        list.markFailed(1, QStringLiteral("broken"));
+        for (const QString &edit : edits) {
+            QStringList words = edit.split(u' ');
+            const QString command = words.takeFirst();
+            if (command == QStringLiteral("delete")) {
+                QList<int> numbers;
+                for (const QString &word : words)
+                    numbers << word.toInt();
+                list.removeRows(numbers, command);
+            } else if (command == QStringLiteral("clear")) {
+                list.removeAllRows(command);
+            } else if (command == QStringLiteral("top")) {
+                list.clearSelection();
+                list.topLevelItem(words.first().toInt())->setSelected(true);
+                list.moveCurrentToTop();
+            } else if (command == QStringLiteral("add")) {
+                list.addRow(words.first(), {10, 8});
+            } else {
+                list.undoStack().undo();
+            }
+        }
+        QCOMPARE(list.paths(), rows);
+        const int b = int(rows.indexOf(QStringLiteral("b")));
+        if (b >= 0)
+            QCOMPARE(list.failure(b), QStringLiteral("broken"));
     }
 };
 

@@ -139,15 +139,18 @@ private Q_SLOTS:
                 result << (action->isSeparator() ? QStringLiteral("-") : action->text());
             return result;
         };
-        QCOMPARE(texts("fileMenu"),
-                 QStringList({"Clear", "-", "Add Files...", "Add Folder...", "-", "Exit"}));
+        QCOMPARE(texts("fileMenu"), QStringList({"Clear", "Undo", "-", "Convert Failed Again",
+                                                 "Remove Converted from List", "-", "Add Files...",
+                                                 "Add Folder...", "-", "Exit"}));
         QCOMPARE(texts("settingsMenu"),
                  QStringList({"Show Preview", "Keep date and camera information", "-",
                               "Reset to Defaults..."}));
         QCOMPARE(texts("helpMenu"), QStringList({"Online Help", "-", "Update Notifications", "-",
                                                  "Send Feedback...", "About..."}));
-        QCOMPARE(texts("listMenu"), QStringList({"Open", "Open Folder Location...", "Properties",
-                                                 "-", "Delete Selected", "Delete All"}));
+        QCOMPARE(texts("listMenu"),
+                 QStringList({"Open", "Open Folder Location...", "Properties", "-",
+                              "Delete Selected", "Delete All", "Undo", "-", "Convert Failed Again",
+                              "Remove Converted from List"}));
     }
 
     void restoresStoredChoices_data()

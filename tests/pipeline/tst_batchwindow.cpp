@@ -280,6 +280,46 @@ private Q_SLOTS:
         QVERIFY(ui().actionKeepCameraInformation->isChecked());
     }
 
+    // After a batch with a failure: the failed picture alone converts again,
+    // the converted rows leave the list, and Ctrl+Z brings them back.
+    void followUpsOfABatch()
+    {
+        QVERIFY(!ui().actionConvertFailedAgain->isEnabled());
+        QVERIFY(!ui().actionRemoveConverted->isEnabled());
+        const QString first = picture(QStringLiteral("in/first.png"));
+        const QString broken = picture(QStringLiteral("in/broken.png"));
+        const QString last = picture(QStringLiteral("in/last.png"));
+        add({first, broken, last});
+        QVERIFY(writeFile(broken, "no longer a picture"));
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        convert();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted, 1 failed"));
+        QCOMPARE(entries(out), QStringList({"first.png", "last.png"}));
+        QVERIFY(ui().actionConvertFailedAgain->isEnabled());
+        QVERIFY(ui().actionRemoveConverted->isEnabled());
+
+        // Mended, and converted again: only that one runs.
+        QVERIFY(picture(QStringLiteral("in/broken.png")) == broken);
+        const int runs = toolRuns();
+        ui().actionConvertFailedAgain->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
+        QCOMPARE(toolRuns(), runs + 1);
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted"));
+        QCOMPARE(entries(out), QStringList({"broken.png", "first.png", "last.png"}));
+        QVERIFY(!ui().actionConvertFailedAgain->isEnabled());
+
+        // Every row was converted at last: all leave, and come back.
+        ui().actionRemoveConverted->trigger();
+        QCOMPARE(ui().imageList->rowCount(), 0);
+        QVERIFY(!ui().actionRemoveConverted->isEnabled());
+        QVERIFY(ui().actionUndo->isEnabled());
+        QTest::keyClick(m_form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ui().imageList->paths(), QStringList({first, broken, last}));
+        QCOMPARE(status(), QStringLiteral("3 files"));
+        QVERIFY(!ui().actionUndo->isEnabled());
+    }
+
     void anEmptyList()
     {
         const QString out = path(QStringLiteral("out"));

@@ -54,6 +54,9 @@ struct MainWindowControls
           actionExit(control<QAction>(w, "actionExit")),
           actionShowPreview(control<QAction>(w, "actionShowPreview")),
           actionKeepCameraInformation(control<QAction>(w, "actionKeepCameraInformation")),
+          actionUndo(control<QAction>(w, "actionUndo")),
+          actionConvertFailedAgain(control<QAction>(w, "actionConvertFailedAgain")),
+          actionRemoveConverted(control<QAction>(w, "actionRemoveConverted")),
           actionResetToDefaults(control<QAction>(w, "actionResetToDefaults")),
           actionOnlineHelp(control<QAction>(w, "actionOnlineHelp")),
           actionUpdateNotifications(control<QAction>(w, "actionUpdateNotifications")),
@@ -92,6 +95,9 @@ struct MainWindowControls
     QAction *actionExit;
     QAction *actionShowPreview;
     QAction *actionKeepCameraInformation;
+    QAction *actionUndo;
+    QAction *actionConvertFailedAgain;
+    QAction *actionRemoveConverted;
     QAction *actionResetToDefaults;
     QAction *actionOnlineHelp;
     QAction *actionUpdateNotifications;
