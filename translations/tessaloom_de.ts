@@ -292,6 +292,22 @@
         <source>Remove the pictures that were converted from the list</source>
         <translation>Die konvertierten Bilder aus der Liste entfernen</translation>
     </message>
+    <message>
+        <source>Add Folder with Sub-folders...</source>
+        <translation>Ordner mit Unterordnern hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add a folder and every folder below it to the list</source>
+        <translation>Einen Ordner und alle Ordner darunter zur Liste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Keep folder structure</source>
+        <translation>Ordnerstruktur beibehalten</translation>
+    </message>
+    <message>
+        <source>Pictures added with their sub-folders go into the same folders below the destination</source>
+        <translation>Mit ihren Unterordnern hinzugefügte Bilder kommen in dieselben Ordner unter dem Zielordner</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -459,6 +475,8 @@ dabei nie geändert werden.
   --jobs N                  pictures converted at once (default: automatic)
   --keep-metadata           results keep the date, camera and copyright
                             (never the location)
+  -r, --recursive           folders with all their sub-folders
+      --keep-structure      results in the same sub-folders below the output
   -q, --quiet               no progress lines
   -h, --help                this text
       --version             the program&apos;s version
@@ -472,6 +490,8 @@ dabei nie geändert werden.
   --jobs N                  so viele Bilder gleichzeitig (Standard: automatisch)
   --keep-metadata           Ergebnisse behalten Datum, Kamera und Copyright
                             (nie den Aufnahmeort)
+  -r, --recursive           Ordner mit allen Unterordnern
+      --keep-structure      Ergebnisse in denselben Unterordnern im Ziel
   -q, --quiet               keine Fortschrittszeilen
   -h, --help                dieser Text
       --version             die Version des Programms
@@ -613,6 +633,14 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
     <message>
         <source>Delete Selected</source>
         <translation>Auswahl löschen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n folders could not be read. The details name each with the reason.</source>
+        <extracomment>The box after adding a folder with its sub-folders; the details list each folder that could not be read, with the reason.</extracomment>
+        <translation>
+            <numerusform>%n Ordner konnte nicht gelesen werden. Die Details nennen ihn mit dem Grund.</numerusform>
+            <numerusform>%n Ordner konnten nicht gelesen werden. Die Details nennen jeden mit dem Grund.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -129,6 +129,10 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
             command.quiet = true;
         } else if (argument == QLatin1String("--keep-metadata")) {
             command.keepMetadata = true;
+        } else if (argument == QLatin1String("--recursive") || argument == QLatin1String("-r")) {
+            command.recursive = true;
+        } else if (argument == QLatin1String("--keep-structure")) {
+            command.keepStructure = true;
         } else {
             const qsizetype equals = argument.indexOf(QLatin1Char('='));
             const QString name = equals < 0 ? argument : argument.first(equals);
@@ -198,6 +202,8 @@ QString batchUsage(const QString &programName)
                "  --jobs N                  pictures converted at once (default: automatic)\n"
                "  --keep-metadata           results keep the date, camera and copyright\n"
                "                            (never the location)\n"
+               "  -r, --recursive           folders with all their sub-folders\n"
+               "      --keep-structure      results in the same sub-folders below the output\n"
                "  -q, --quiet               no progress lines\n"
                "  -h, --help                this text\n"
                "      --version             the program's version\n") +

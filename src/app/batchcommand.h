@@ -44,6 +44,8 @@ struct BatchCommand
     int jobs = 0;                  // pictures at once; 0: the stored choice
     bool quiet = false;            // no progress lines
     bool keepMetadata = false;     // results keep dates, camera and copyright
+    bool recursive = false;        // folders with their sub-folders
+    bool keepStructure = false;    // results in the pictures' folders below the output
     UsageMistake error;            // for Action::Usage
 };
 

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/translations.h"
 #include "identity/identity.h"
+#include "imagelist/foldertree.h"
 #include "imagelist/imagefiles.h"
 #include "pipeline/batchfolders.h"
 #include "pipeline/privatefolder.h"
@@ -49,7 +50,7 @@ int writeOut(const QString &program, const QString &text)
 
 } // namespace
 
-QList<NamedPicture> namedPictures(const QStringList &paths)
+QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
 {
     QList<NamedPicture> pictures;
     for (const QString &path : paths) {
@@ -58,6 +59,15 @@ QList<NamedPicture> namedPictures(const QStringList &paths)
             pictures.append(
                 {QStringLiteral("''"), path,
                  QCoreApplication::translate("app::ConsoleBatch", "the name is empty")});
+            continue;
+        }
+        if (walkTree && QFileInfo(path).isDir()) {
+            const imagelist::FolderTree tree = imagelist::walkFolderTree(path);
+            for (const auto &[folder, reason] : tree.unreadable)
+                pictures.append({folder, folder, reason});
+            for (const imagelist::TreePicture &picture : tree.pictures)
+                pictures.append(
+                    {platform::displayPath(picture.path), picture.path, {}, picture.folder});
             continue;
         }
         if (QFileInfo(path).isDir()) {
@@ -130,6 +140,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             .damaged = facts.endsEarly,
             .quality = m_setup.quality,
             .keepsCameraInformation = m_setup.keepMetadata,
+            .subfolder = m_setup.keepStructure ? picture.folder : QString(),
         };
     }
     return std::nullopt;
@@ -285,6 +296,7 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     setup.jobs = command.jobs > 0 ? command.jobs : settings.parallel();
     setup.quiet = command.quiet;
     setup.keepMetadata = command.keepMetadata || settings.keepsCameraInformation();
+    setup.keepStructure = command.keepStructure;
     setup.terminal = ::isatty(STDERR_FILENO) == 1;
     setup.program = program;
     // A reader that goes away shows as a failed write, so the batch stops
@@ -310,7 +322,7 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     QStringList paths;
     for (const QString &input : command.inputs)
         paths << (input.isEmpty() ? input : commandLinePaths({QString(), input}).constFirst());
-    batch.start(namedPictures(paths));
+    batch.start(namedPictures(paths, command.recursive));
     return QCoreApplication::exec();
 }
 

@@ -19,12 +19,16 @@ struct NamedPicture
     QString shown;
     QString path;
     QString refusal = {};
+    QString folder = {}; // below the folder given, when walked with its sub-folders
 };
 
 // The pictures the paths give, in order: each folder's as Add Folder lists
 // them, and each file. A file that is not a picture the program converts,
 // or that cannot be reached, comes with its reason.
-QList<NamedPicture> namedPictures(const QStringList &paths);
+// With `walkTree`, each folder's sub-folders too (see
+// imagelist::walkFolderTree()); a folder that cannot be read is a picture
+// refused with the reason.
+QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree = false);
 
 // How a batch without a window runs.
 struct ConsoleBatchSetup
@@ -36,11 +40,12 @@ struct ConsoleBatchSetup
     pipeline::Effect effect = pipeline::Effect::Simple;
     int scale = 5;
     int quality = 90;
-    int jobs = 0;              // 0: one per core, within the memory at hand
-    bool keepMetadata = false; // results keep dates, camera and copyright
-    bool quiet = false;        // no progress
-    bool terminal = false;     // progress on one line that updates itself
-    QString program;           // names the program in its own messages
+    int jobs = 0;               // 0: one per core, within the memory at hand
+    bool keepMetadata = false;  // results keep dates, camera and copyright
+    bool keepStructure = false; // results go into the pictures' folders below the destination
+    bool quiet = false;         // no progress
+    bool terminal = false;      // progress on one line that updates itself
+    QString program;            // names the program in its own messages
 };
 
 // Converts the pictures with the window's batch engine, writing each

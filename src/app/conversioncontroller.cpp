@@ -323,6 +323,7 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
         .damaged = !list.warning(row).isEmpty(),
         .quality = panel.quality(),
         .keepsCameraInformation = m_keepsCameraInformation,
+        .subfolder = m_keepsFolderStructure ? list.rowFolder(row) : QString(),
     };
 }
 

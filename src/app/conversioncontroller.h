@@ -75,6 +75,9 @@ public:
     // Whether results keep their source's dates, camera and copyright; a
     // running batch takes the choice from its next picture on.
     void setKeepsCameraInformation(bool on) { m_keepsCameraInformation = on; }
+    // Whether a row's picture that came with its folder's sub-folders goes
+    // into the same folder below the destination.
+    void setKeepsFolderStructure(bool on) { m_keepsFolderStructure = on; }
     const pipeline::Preview &preview() const { return *m_preview; }
     // The pane shows a part of the picture at full size, with the effect
     // worked out on that part, instead of the whole picture fitted.
@@ -133,6 +136,7 @@ private:
     BatchRows m_batchRows; // the rows the running or last batch took
     QString m_destination; // where the running batch stores, absolute
     bool m_keepsCameraInformation = false;
+    bool m_keepsFolderStructure = true;
     pipeline::BatchReport m_report;
     int m_started = 0;
     int m_done = 0;

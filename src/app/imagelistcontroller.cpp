@@ -8,6 +8,8 @@
 #include "platform/shell.h"
 #include "widgets/imagelistwidget.h"
 
+#include <QtConcurrent>
+
 namespace app {
 
 ImageListController::ImageListController(widgets::ImageListWidget &list, platform::Dialogs &dialogs,
@@ -20,6 +22,8 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
     connect(m_checker.get(), &ImageChecker::accepted, this,
             [this](const QString &path, QSize size, const QString &warning) {
                 m_list.addRow(path, size, warning);
+                if (const auto folder = m_folderOf.constFind(path); folder != m_folderOf.cend())
+                    m_list.setRowFolder(m_list.rowCount() - 1, *folder);
                 Q_EMIT listChanged();
                 checked(path, {});
             });
@@ -30,6 +34,8 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
             });
     connect(m_checker.get(), &ImageChecker::busyChanged, this,
             &ImageListController::checkingChanged);
+    connect(&m_walk, &QFutureWatcher<imagelist::FolderTree>::finished, this,
+            &ImageListController::folderWalked);
     // Rows removed, or brought back.
     connect(&m_list.undoStack(), &QUndoStack::indexChanged, this,
             &ImageListController::listChanged);
@@ -51,6 +57,46 @@ void ImageListController::addFolder()
 {
     for (const QString &folder : m_folders.choose(true))
         inspect(imagelist::folderImageFiles(folder));
+}
+
+void ImageListController::addFolderTree()
+{
+    m_foldersToWalk += m_folders.choose(true);
+    if (!m_walk.isRunning())
+        walkNextFolder();
+}
+
+void ImageListController::walkNextFolder()
+{
+    if (m_foldersToWalk.isEmpty())
+        return;
+    Q_EMIT checkingChanged(true);
+    m_walk.setFuture(QtConcurrent::run(imagelist::walkFolderTree, m_foldersToWalk.takeFirst()));
+}
+
+void ImageListController::folderWalked()
+{
+    const imagelist::FolderTree tree = m_walk.result();
+    QStringList files;
+    for (const imagelist::TreePicture &picture : tree.pictures) {
+        files << picture.path;
+        m_folderOf.insert(picture.path, picture.folder);
+    }
+    if (files.isEmpty())
+        Q_EMIT checkingChanged(false); // the checker says when it is done
+    inspect(files);
+    if (!tree.unreadable.isEmpty()) {
+        QStringList lines;
+        for (const auto &[folder, reason] : tree.unreadable)
+            lines << QStringLiteral("%1: %2").arg(folder, reason);
+        Q_EMIT errorsOccurred(
+            //: The box after adding a folder with its sub-folders; the details list each
+            //: folder that could not be read, with the reason.
+            tr("%n folders could not be read. The details name each with the reason.", nullptr,
+               int(tree.unreadable.size())),
+            lines.join(QLatin1Char('\n')));
+    }
+    walkNextFolder();
 }
 
 void ImageListController::addPaths(const QStringList &paths)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "imagelist/foldertree.h"
+
+#include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -42,6 +46,10 @@ public:
 public Q_SLOTS:
     void addFiles();
     void addFolder();
+    // A folder and every folder below it, walked beside the event loop;
+    // each row knows the folder its picture lies in below the chosen one.
+    // Folders that cannot be read are told once, together.
+    void addFolderTree();
     // Files and folders as a drop gives them; other things are left out.
     void addPaths(const QStringList &paths);
     void addUrls(const QList<QUrl> &urls);
@@ -70,6 +78,8 @@ private:
     // Hands one add action's files to the checks; its refusals are told
     // together once the last of them is checked.
     void inspect(const QStringList &files);
+    void walkNextFolder();
+    void folderWalked();
     void checked(const QString &path, const QString &refusal);
     // Hands the current row's file to the desktop; says what it lacks when
     // it cannot do it.
@@ -81,6 +91,9 @@ private:
     FolderChooser &m_folders;
     QWidget *m_owner;
     std::unique_ptr<imagelist::ImageChecker> m_checker;
+    QFutureWatcher<imagelist::FolderTree> m_walk;
+    QStringList m_foldersToWalk;
+    QHash<QString, QString> m_folderOf; // a walked picture's folder below the chosen one
     struct Adding
     {
         qsizetype unchecked;

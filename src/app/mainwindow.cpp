@@ -76,6 +76,11 @@ void MainWindow::setUpMenusAndList()
         m_listMenu->popup(m_ui->imageList->viewport()->mapToGlobal(at));
     });
 
+    // Held down, the toolbar's folder button offers the walk of sub-folders too.
+    auto *folderMenu = new QMenu(m_ui->addFolderButton);
+    folderMenu->addActions({m_ui->actionAddFolder, m_ui->actionAddFolderTree});
+    m_ui->addFolderButton->setMenu(folderMenu);
+    m_ui->addFolderButton->setPopupMode(QToolButton::DelayedPopup);
     addAction(m_ui->actionOnlineHelp); // F1 from anywhere in the window, menu closed or not
     assignShortcuts(*m_ui);
     themeIcons(*new widgets::ThemedIcons(this), *m_ui);
@@ -114,6 +119,11 @@ void MainWindow::connectControls()
     connect(ui.actionResetToDefaults, &QAction::triggered, this, &MainWindow::resetToDefaults);
     connect(ui.actionShowPreview, &QAction::triggered, this, &MainWindow::togglePreview);
     connect(ui.actionUndo, &QAction::triggered, images, &Images::undo);
+    connect(ui.actionAddFolderTree, &QAction::triggered, images, &Images::addFolderTree);
+    connect(ui.actionKeepFolderStructure, &QAction::triggered, this, [this](bool on) {
+        m_conversions->setKeepsFolderStructure(on);
+        storeSetting([on](WindowSettings &settings) { settings.setKeepsFolderStructure(on); });
+    });
     connect(&ui.imageList->undoStack(), &QUndoStack::canUndoChanged, ui.actionUndo,
             &QAction::setEnabled);
     connect(ui.actionConvertFailedAgain, &QAction::triggered, this, [this] {
@@ -192,6 +202,8 @@ void MainWindow::applySettings()
     m_ui->actionShowPreview->setChecked(m_settings->showPreview());
     m_ui->actionKeepCameraInformation->setChecked(m_settings->keepsCameraInformation());
     m_conversions->setKeepsCameraInformation(m_settings->keepsCameraInformation());
+    m_ui->actionKeepFolderStructure->setChecked(m_settings->keepsFolderStructure());
+    m_conversions->setKeepsFolderStructure(m_settings->keepsFolderStructure());
     m_conversions->setPreviewEnabled(m_settings->showPreview());
 }
 

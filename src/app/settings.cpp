@@ -104,6 +104,11 @@ bool WindowSettings::keepsCameraInformation() const
     return read("KeepMetadata", {}) == QStringLiteral("ON");
 }
 
+bool WindowSettings::keepsFolderStructure() const
+{
+    return read("KeepStructure", {}) != QStringLiteral("OFF");
+}
+
 int WindowSettings::parallel() const
 {
     const int value = m_store ? m_store->readInteger(QStringLiteral("Parallel"), 0) : 0;
@@ -138,6 +143,11 @@ void WindowSettings::setShowPreview(bool on)
 void WindowSettings::setKeepsCameraInformation(bool on)
 {
     store("KeepMetadata", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void WindowSettings::setKeepsFolderStructure(bool on)
+{
+    store("KeepStructure", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
 
 void WindowSettings::store(const char *key, const QString &value)

@@ -48,6 +48,9 @@ public:
     // Whether results keep the source's dates, camera and copyright: "ON";
     // off when absent.
     bool keepsCameraInformation() const;
+    // Whether results of pictures added with their sub-folders go into the
+    // same folders below the destination: on unless "OFF".
+    bool keepsFolderStructure() const;
 
     // Each stores its value and rewrites the file. They throw
     // platform::OSError the first time the file cannot be written (or is not
@@ -60,6 +63,7 @@ public:
     void setQuality(int quality);
     void setShowPreview(bool on);
     void setKeepsCameraInformation(bool on);
+    void setKeepsFolderStructure(bool on);
 
     // Deletes the file; nothing is written from then on, so a restarted
     // program starts from the defaults.

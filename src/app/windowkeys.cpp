@@ -17,6 +17,7 @@ void assignShortcuts(const Ui::MainWindow &ui)
     ui.actionAddFiles->setShortcuts(
         standardKeys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
     ui.actionAddFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    ui.actionAddFolderTree->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     ui.actionUndo->setShortcuts(
         standardKeys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     ui.actionExit->setShortcuts(

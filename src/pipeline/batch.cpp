@@ -217,7 +217,9 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
 {
     // A destination typed meanwhile may not exist yet; whether it could be
     // made shows in the image failing.
-    const QString destination = resolveDestination(image.destination);
+    QString destination = resolveDestination(image.destination);
+    if (!image.subfolder.isEmpty())
+        destination += QLatin1Char('/') + image.subfolder;
     QDir().mkpath(destination);
     ConversionJob job;
     job.input = image.input;

@@ -51,6 +51,10 @@ struct BatchImage
     int quality = 90;     // of a JPEG or WebP result
     // The result keeps the source's dates, camera and copyright.
     bool keepsCameraInformation = false;
+    // A folder below the destination for the result, made when missing
+    // ("2024/May"; "" for the destination itself). Never leaves it: taken
+    // from a folder walk, not from the user's typing.
+    QString subfolder = {};
 };
 
 // How many conversions a batch runs at once: `setting` when positive, but

@@ -25,7 +25,8 @@ constexpr int WarningRole = Qt::UserRole + 1;
 constexpr int SizeRole = Qt::UserRole + 2;
 // The path that opens the file; the text shows the one the user knows.
 constexpr int PathRole = Qt::UserRole + 3;
-static_assert(PathRole < ImageListWidget::FirstFreeRole);
+constexpr int FolderRole = Qt::UserRole + 4;
+static_assert(FolderRole < ImageListWidget::FirstFreeRole);
 
 // The rows the list always has room for, and the width of its size columns
 // as designed at the desktop's usual font.
@@ -143,6 +144,18 @@ void ImageListWidget::showOwnLook(QTreeWidgetItem *item)
         const QString path = column == 0 ? item->text(0) : QString();
         item->setToolTip(column, warning.isEmpty() ? path : warning);
     }
+}
+
+void ImageListWidget::setRowFolder(int row, const QString &folder)
+{
+    if (QTreeWidgetItem *item = topLevelItem(row))
+        item->setData(0, FolderRole, folder);
+}
+
+QString ImageListWidget::rowFolder(int row) const
+{
+    const QTreeWidgetItem *item = topLevelItem(row);
+    return item ? item->data(0, FolderRole).toString() : QString();
 }
 
 void ImageListWidget::addRow(const QString &path, QSize size, const QString &warning)

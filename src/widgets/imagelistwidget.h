@@ -29,6 +29,10 @@ public:
     // can be read only in part shows a warning mark, with `warning` as its
     // tooltip.
     void addRow(const QString &path, QSize size, const QString &warning = {});
+    // The folder a row's picture lies in below the folder it was added
+    // with (with its sub-folders); "" for any other.
+    void setRowFolder(int row, const QString &folder);
+    QString rowFolder(int row) const;
     QString warning(int row) const;
     // The picture's size as the row lists it.
     QSize imageSize(int row) const;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
@@ -146,6 +147,9 @@ private Q_SLOTS:
                                  << QStringList{};
         QTest::newRow("jobs") << QStringList{"--convert", "--jobs", "0", "a"} << A::Usage
                               << QStringList{};
+        QTest::newRow("recursive, structure kept")
+            << QStringList{"--convert", "-r", "--keep-structure", "a"} << A::Convert
+            << QStringList{"a"};
         QTest::newRow("keep metadata")
             << QStringList{"--convert", "--keep-metadata", "a"} << A::Convert << QStringList{"a"};
         QTest::newRow("value missing")
@@ -518,6 +522,37 @@ private Q_SLOTS:
         const QByteArray entries = exiv2.readAllStandardOutput().simplified();
         QCOMPARE(entries.contains("Exif.Image.Make Maker"), kept);
         QVERIFY(!entries.contains("GPS"));
+    }
+
+    // -r walks the folders below those given; --keep-structure puts each
+    // result into the same folder below the output. Without -r a folder is
+    // read one level, as Add Folder reads it.
+    void foldersWithTheirSubfolders_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("one level") << QStringList{} << QByteArray("a.png\n");
+        QTest::newRow("recursive") << QStringList{"-r"} << QByteArray("a.png\nb.png\nc.png\n");
+        QTest::newRow("structure kept") << QStringList{"--recursive", "--keep-structure"}
+                                        << QByteArray("a.png\none/b.png\none/two/c.png\n");
+    }
+
+    void foldersWithTheirSubfolders()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, printed);
+        for (const char *name : {"a.png", "one/b.png", "one/two/c.png"})
+            QVERIFY(writePicture(path(QStringLiteral("tree/") + QString::fromLatin1(name)), 8, 6));
+        const QString out = path(QStringLiteral("out"));
+        QByteArray stdOut;
+        QCOMPARE(run(QStringList{"--convert", "-q", "--output", out} + options +
+                         QStringList{path(QStringLiteral("tree"))},
+                     &stdOut),
+                 0);
+        // Printed as each is stored, several at once.
+        QList<QByteArray> lines = stdOut.replace(out.toUtf8() + '/', "").split('\n');
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines.join('\n') + '\n', '\n' + printed);
     }
 
     void interruptedLeavesOnlyWholeFiles()

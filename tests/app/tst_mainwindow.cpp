@@ -139,12 +139,13 @@ private Q_SLOTS:
                 result << (action->isSeparator() ? QStringLiteral("-") : action->text());
             return result;
         };
-        QCOMPARE(texts("fileMenu"), QStringList({"Clear", "Undo", "-", "Convert Failed Again",
-                                                 "Remove Converted from List", "-", "Add Files...",
-                                                 "Add Folder...", "-", "Exit"}));
+        QCOMPARE(texts("fileMenu"),
+                 QStringList({"Clear", "Undo", "-", "Convert Failed Again",
+                              "Remove Converted from List", "-", "Add Files...", "Add Folder...",
+                              "Add Folder with Sub-folders...", "-", "Exit"}));
         QCOMPARE(texts("settingsMenu"),
-                 QStringList({"Show Preview", "Keep date and camera information", "-",
-                              "Reset to Defaults..."}));
+                 QStringList({"Show Preview", "Keep date and camera information",
+                              "Keep folder structure", "-", "Reset to Defaults..."}));
         QCOMPARE(texts("helpMenu"), QStringList({"Online Help", "-", "Update Notifications", "-",
                                                  "Send Feedback...", "About..."}));
         QCOMPARE(texts("listMenu"),

@@ -1,3 +1,4 @@
+#include "imagelist/foldertree.h"
 #include "imagelist/imagefiles.h"
 #include "platform/filenames.h"
 #include "testfiles.h"
@@ -355,6 +356,51 @@ private Q_SLOTS:
         // With or without a trailing separator, the same paths.
         QCOMPARE(folderImageFiles(dir.path() + u'/'), found);
         QVERIFY(folderImageFiles(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    }
+
+    // A tree of three levels with a hidden folder, a link back to its top,
+    // a link out of it and a folder nobody may read: every folder once, in
+    // a file manager's order, no link followed, the locked one told.
+    void folderTreeWalk()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("root"));
+        const QStringList files = {
+            "b.png",         "sub/a.png",    "sub/deeper/c.png", "sub/deeper/deepest/d.png",
+            ".hidden/e.png", "locked/f.png", "sub/notes.txt"};
+        for (const QString &name : files)
+            QVERIFY(writePicture(root + u'/' + name, 4, 3));
+        QVERIFY(writePicture(dir.filePath(QStringLiteral("elsewhere/out.png")), 4, 3));
+        QVERIFY(QFile::link(root, root + QStringLiteral("/sub/loop")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")),
+                            root + QStringLiteral("/outside")));
+        const QString locked = root + QStringLiteral("/locked");
+        QVERIFY(::chmod(locked.toLocal8Bit().constData(), 0) == 0);
+        const auto unlock = qScopeGuard([&] { ::chmod(locked.toLocal8Bit().constData(), 0700); });
+
+        // The superuser reads any folder: the walk then runs as nobody.
+        const bool asSuperuser = ::geteuid() == 0;
+        if (asSuperuser) {
+            for (const QString &folder :
+                 {dir.path(), root, root + QStringLiteral("/sub"),
+                  root + QStringLiteral("/sub/deeper"),
+                  root + QStringLiteral("/sub/deeper/deepest"), root + QStringLiteral("/.hidden")})
+                QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
+            QVERIFY(::seteuid(65534) == 0);
+        }
+        const imagelist::FolderTree tree = imagelist::walkFolderTree(root + u'/');
+        if (asSuperuser)
+            QVERIFY(::seteuid(0) == 0);
+
+        QStringList found;
+        for (const imagelist::TreePicture &picture : tree.pictures)
+            found << picture.folder + u'|' + picture.path.mid(root.size() + 1);
+        QCOMPARE(found, QStringList({"|b.png", ".hidden|.hidden/e.png", "sub|sub/a.png",
+                                     "sub/deeper|sub/deeper/c.png",
+                                     "sub/deeper/deepest|sub/deeper/deepest/d.png"}));
+        QCOMPARE(tree.unreadable.size(), 1);
+        QCOMPARE(tree.unreadable.first().first, locked);
+        QVERIFY(!tree.unreadable.first().second.isEmpty());
     }
 
     // Names that are not UTF-8, as old archives leave them, are listed

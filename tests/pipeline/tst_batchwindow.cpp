@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -318,6 +319,49 @@ private Q_SLOTS:
         QCOMPARE(ui().imageList->paths(), QStringList({first, broken, last}));
         QCOMPARE(status(), QStringLiteral("3 files"));
         QVERIFY(!ui().actionUndo->isEnabled());
+    }
+
+    // A folder with its sub-folders: every picture of the tree is listed,
+    // and its result goes into the same folder below the destination; with
+    // the structure not kept, all go into the destination as from Add
+    // Folder, which still reads one level.
+    void aFolderWithItsSubfolders_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("results");
+        QTest::newRow("kept") << "tree" << true
+                              << QStringList{"a.png", "one/b.png", "one/two/c.png"};
+        QTest::newRow("not kept") << "tree" << false << QStringList{"a.png", "b.png", "c.png"};
+        QTest::newRow("one level") << "folder" << true << QStringList{"a.png"};
+    }
+
+    void aFolderWithItsSubfolders()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, keep);
+        QFETCH(QStringList, results);
+        QVERIFY(ui().actionKeepFolderStructure->isChecked());
+        const QString tree = path(QStringLiteral("tree"));
+        for (const char *name : {"a.png", "one/b.png", "one/two/c.png"})
+            picture(QStringLiteral("tree/") + QString::fromLatin1(name));
+        if (!keep)
+            ui().actionKeepFolderStructure->trigger();
+        m_dialogs.folderAnswers = {{tree}};
+        (action == QStringLiteral("tree") ? ui().actionAddFolderTree : ui().actionAddFolder)
+            ->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ui().imageList->rowCount(), int(results.size()), ToolWait);
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        convert();
+        QStringList stored;
+        QDirIterator found(out, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext())
+            stored << found.next().mid(out.size() + 1);
+        stored.sort();
+        QCOMPARE(stored, results);
+        QCOMPARE(readFile(m_appFolder + QStringLiteral("/settings.ini")).contains("KeepStructure"),
+                 !keep);
     }
 
     void anEmptyList()

@@ -51,6 +51,8 @@ struct MainWindowControls
           actionClear(control<QAction>(w, "actionClear")),
           actionAddFiles(control<QAction>(w, "actionAddFiles")),
           actionAddFolder(control<QAction>(w, "actionAddFolder")),
+          actionAddFolderTree(control<QAction>(w, "actionAddFolderTree")),
+          actionKeepFolderStructure(control<QAction>(w, "actionKeepFolderStructure")),
           actionExit(control<QAction>(w, "actionExit")),
           actionShowPreview(control<QAction>(w, "actionShowPreview")),
           actionKeepCameraInformation(control<QAction>(w, "actionKeepCameraInformation")),
@@ -92,6 +94,8 @@ struct MainWindowControls
     QAction *actionClear;
     QAction *actionAddFiles;
     QAction *actionAddFolder;
+    QAction *actionAddFolderTree;
+    QAction *actionKeepFolderStructure;
     QAction *actionExit;
     QAction *actionShowPreview;
     QAction *actionKeepCameraInformation;
