@@ -690,6 +690,16 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>The file ends early: part of the picture&apos;s data is missing, as an interrupted copy or download leaves it.</source>
         <translation>Die Datei endet zu früh: Ein Teil der Bilddaten fehlt, wie es ein abgebrochenes Kopieren oder Herunterladen hinterlässt.</translation>
     </message>
+    <message>
+        <source>The picture&apos;s data cannot be decoded: %1</source>
+        <extracomment>%1 is the decoder&apos;s own words, in English.</extracomment>
+        <translation>Die Bilddaten lassen sich nicht dekodieren: %1</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s data cannot be decoded.</source>
+        <extracomment>Why a picture cannot be listed: its decoder gave neither a picture nor a reason.</extracomment>
+        <translation>Die Bilddaten lassen sich nicht dekodieren.</translation>
+    </message>
 </context>
 <context>
     <name>pipeline::Batch</name>
