@@ -456,10 +456,6 @@ dabei nie geändert werden.
 <context>
     <name>app::ConsoleBatch</name>
     <message>
-        <source>not a PNG, JPEG, GIF, BMP or TIFF file</source>
-        <translation>keine PNG-, JPEG-, GIF-, BMP- oder TIFF-Datei</translation>
-    </message>
-    <message>
         <source>%1: the tool is missing: %2</source>
         <extracomment>%1 is the program&apos;s name, %2 the tool&apos;s path.</extracomment>
         <translation>%1: das Werkzeug fehlt: %2</translation>
@@ -482,6 +478,10 @@ dabei nie geändert werden.
     <message>
         <source>the name is empty</source>
         <translation>der Name ist leer</translation>
+    </message>
+    <message>
+        <source>not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file</source>
+        <translation>keine PNG-, JPEG-, GIF-, BMP-, TIFF-, WebP-, HEIC- oder AVIF-Datei</translation>
     </message>
 </context>
 <context>
