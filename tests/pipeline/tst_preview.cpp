@@ -93,7 +93,7 @@ class TestPreview : public QObject
     {
         if (name == QStringLiteral("photo"))
             return m_photo;
-        const QString file = m_dir.filePath(name);
+        QString file = m_dir.filePath(name);
         if (QFile::exists(file))
             return file;
         if (name == QStringLiteral("turned.webp"))

@@ -50,14 +50,14 @@ Image interleaved(const QImage &stored, bool deep)
                          deep ? 10 : 8);
     int stride = 0;
     uint8_t *plane = heif_image_get_plane(made, heif_channel_interleaved, &stride);
-    const int channels = alpha ? 4 : 3;
+    const qsizetype channels = alpha ? 4 : 3;
     const QImage source =
         stored.convertToFormat(deep ? QImage::Format_RGBA64 : QImage::Format_RGBA8888);
     for (int y = 0; y < stored.height(); ++y) {
         const uchar *line = source.constScanLine(y);
         uint8_t *row = plane + qsizetype(y) * stride;
-        for (int x = 0; x < stored.width(); ++x) {
-            for (int c = 0; c < channels; ++c) {
+        for (qsizetype x = 0; x < stored.width(); ++x) {
+            for (qsizetype c = 0; c < channels; ++c) {
                 if (deep) {
                     quint16 sample = 0;
                     std::memcpy(&sample, line + (x * 4 + c) * 2, 2);
