@@ -512,10 +512,6 @@ dabei nie geändert werden.
 <context>
     <name>app::ConsoleBatch</name>
     <message>
-        <source>not a PNG, JPEG, GIF, BMP or TIFF file</source>
-        <translation>keine PNG-, JPEG-, GIF-, BMP- oder TIFF-Datei</translation>
-    </message>
-    <message>
         <source>%1: the tool is missing: %2</source>
         <extracomment>%1 is the program&apos;s name, %2 the tool&apos;s path.</extracomment>
         <translation>%1: das Werkzeug fehlt: %2</translation>
@@ -528,6 +524,10 @@ dabei nie geändert werden.
     <message>
         <source>the name is empty</source>
         <translation>der Name ist leer</translation>
+    </message>
+    <message>
+        <source>not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file</source>
+        <translation>keine PNG-, JPEG-, GIF-, BMP-, TIFF-, WebP-, HEIC- oder AVIF-Datei</translation>
     </message>
 </context>
 <context>
@@ -753,6 +753,16 @@ Bitte versuchen Sie es später noch einmal.</translation>
     <message>
         <source>The file ends early: part of the picture&apos;s data is missing, as an interrupted copy or download leaves it.</source>
         <translation>Die Datei endet zu früh: Ein Teil der Bilddaten fehlt, wie es ein abgebrochenes Kopieren oder Herunterladen hinterlässt.</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s data cannot be decoded: %1</source>
+        <extracomment>%1 is the decoder&apos;s own words, in English.</extracomment>
+        <translation>Die Bilddaten lassen sich nicht dekodieren: %1</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s data cannot be decoded.</source>
+        <extracomment>Why a picture cannot be listed: its decoder gave neither a picture nor a reason.</extracomment>
+        <translation>Die Bilddaten lassen sich nicht dekodieren.</translation>
     </message>
 </context>
 <context>

@@ -77,10 +77,11 @@ QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
         }
         if (!imagelist::isImageFile(path)) {
             pictures.append({platform::displayPath(path), path,
-                             QFileInfo::exists(path) ? QCoreApplication::translate(
-                                                           "app::ConsoleBatch",
-                                                           "not a PNG, JPEG, GIF, BMP or TIFF file")
-                                                     : imagelist::refusalReason(path)});
+                             QFileInfo::exists(path)
+                                 ? QCoreApplication::translate(
+                                       "app::ConsoleBatch",
+                                       "not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file")
+                                 : imagelist::refusalReason(path)});
             continue;
         }
         const QStringList opened = imagelist::droppedImageFiles({path});

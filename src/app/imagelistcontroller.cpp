@@ -49,8 +49,10 @@ void ImageListController::addFiles()
     const QString pictures = tr("Image Files");
     const QString all = tr("All Files");
     inspect(m_dialogs.openFiles(
-        {m_owner, QStringLiteral("%1|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|%2|*.*")
-                      .arg(pictures, all)}));
+        {m_owner,
+         QStringLiteral(
+             "%1|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|%2|*.*")
+             .arg(pictures, all)}));
 }
 
 void ImageListController::addFolder()

@@ -1,5 +1,6 @@
 #include "imagefiles.h"
 
+#include "heifpicture.h"
 #include "pictureheaders.h"
 
 #include "platform/filenames.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <cerrno>
@@ -116,12 +118,8 @@ bool mayHaveAlpha(QImage::Format format)
 
 // Refuses, before a byte is decoded, a picture whose decoded size passes
 // the budget; "decompression bombs" are a few KB on disk.
-QString checkBudget(QImageReader &reader)
+QString checkBudget(QSize size, qint64 bytesPerPixel)
 {
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return {}; // Qt's own allocation guard still applies
-    const qint64 bytesPerPixel = isDeepFormat(reader.imageFormat()) ? 8 : 4;
     const qint64 needed = qint64(size.width()) * size.height() * bytesPerPixel;
     const qint64 budget = decodeBudget();
     if (needed <= budget)
@@ -137,6 +135,57 @@ QString checkBudget(QImageReader &reader)
         .arg(budget >> 20);
 }
 
+QString checkBudget(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {}; // Qt's own allocation guard still applies
+    return checkBudget(size, isDeepFormat(reader.imageFormat()) ? 8 : 4);
+}
+
+// How many bytes at a file's start tell whether it is HEIF: the file type
+// box with the brands it names.
+constexpr qint64 HeifHead = 64;
+
+bool isWebp(QIODevice &device)
+{
+    const QByteArray head = device.peek(12);
+    return head.startsWith("RIFF") && head.mid(8) == "WEBP";
+}
+
+// What an EXIF orientation asks, in the order Qt's readers apply it.
+QImageIOHandler::Transformations exifTransformation(int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+// Mirrored first, then turned a quarter clockwise, as Qt's readers do.
+QImage transformed(QImage image, QImageIOHandler::Transformations turn)
+{
+    image = std::move(image).mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                      turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 // An open picture with its reader, checked against the budget; the facts
 // that the headers tell.
 class Picture
@@ -147,6 +196,12 @@ public:
         raiseAllocationLimit();
         if (QString error = openRegular(path, m_file); !error.isEmpty())
             return error;
+        if (isHeif(m_file.peek(HeifHead))) {
+            m_heif = std::make_unique<HeifPicture>();
+            if (QString error = m_heif->open(m_file, facts); !error.isEmpty())
+                return error;
+            return checkBudget(facts.size, m_heif->isDeep() ? 8 : 4);
+        }
         QIODevice *source = &m_file;
         const BmpLayout bmp = examineBmp(m_file);
         facts.bmpVariant = bmp.isBmp && !bmp.plainForTool;
@@ -163,10 +218,10 @@ public:
         facts.cmyk = isFourComponentJpeg(*source);
         // Qt's TIFF decoder reads none of such a file and cannot say why.
         if (tiffEndsEarly(*source))
-            return QCoreApplication::translate(
-                "imagelist::ImageFiles",
-                "The file ends early: part of the picture's data is missing, as an interrupted "
-                "copy or download leaves it.");
+            return endsEarlyMessage();
+        facts.toolMisreads = isWebp(*source);
+        // Qt's WebP decoder leaves the EXIF orientation out.
+        m_ownTurn = exifTransformation(webpOrientation(*source));
         // The decoder goes by the content: every type the list takes says
         // what it is in its first bytes, and a PNG named ".jpg" still opens.
         m_reader.setDevice(source);
@@ -177,20 +232,25 @@ public:
             return error;
         if (!m_reader.canRead())
             return m_reader.errorString();
-        facts.oriented = m_reader.transformation() != QImageIOHandler::TransformationNone;
+        facts.oriented = isTurned();
         facts.deep = isDeepFormat(m_reader.imageFormat());
         facts.mayBeTransparent = mayHaveAlpha(m_reader.imageFormat());
         facts.size = m_reader.size();
-        if (facts.oriented &&
-            m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        if (transformation().testFlag(QImageIOHandler::TransformationRotate90))
             facts.size.transpose();
         return {};
     }
 
-    QImageReader &reader() { return m_reader; }
+    // Whether the picture is stored turned or mirrored with a tag to undo
+    // it. HEIF's own properties are not told: libheif applies them.
+    bool isTurned() const { return transformation() != QImageIOHandler::TransformationNone; }
+
+    QString errorString() const { return m_heif ? m_heif->errorString() : m_reader.errorString(); }
 
     QImage read()
     {
+        if (m_heif)
+            return m_heif->read();
         QImage image;
         if (m_bmpDecoder) {
             // Qt's BMP decoder fills the picture it is given, and leaves
@@ -200,13 +260,26 @@ public:
             image = QImage(size.width(), std::abs(size.height()), m_reader.imageFormat());
             image.fill(0);
         }
-        return m_reader.read(&image) ? image : QImage();
+        if (!m_reader.read(&image))
+            return {};
+        return m_ownTurn == QImageIOHandler::TransformationNone
+                   ? image
+                   : transformed(std::move(image), m_ownTurn);
     }
 
 private:
-    QFile m_file;
+    QImageIOHandler::Transformations transformation() const
+    {
+        return m_ownTurn != QImageIOHandler::TransformationNone ? m_ownTurn
+                                                                : m_reader.transformation();
+    }
+
+    QFile m_file; // read by the decoders below as long as they live
     QBuffer m_embedded;
     QImageReader m_reader;
+    std::unique_ptr<HeifPicture> m_heif;
+    // What the picture asks beyond what Qt's reader applies.
+    QImageIOHandler::Transformations m_ownTurn = QImageIOHandler::TransformationNone;
     bool m_bmpDecoder = false;
 };
 
@@ -218,11 +291,11 @@ std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *
         return error;
     QImage image = picture.read();
     if (image.isNull())
-        return picture.reader().errorString();
+        return picture.errorString();
     if (facts) {
         *facts = found;
         facts->size = image.size();
-        facts->oriented = picture.reader().transformation() != QImageIOHandler::TransformationNone;
+        facts->oriented = picture.isTurned();
         facts->deep = isDeepFormat(image.format());
     }
     return image;
@@ -246,10 +319,11 @@ bool isImageFile(const QString &path)
     if (dot < 0 || dot < slash)
         return false;
     const QString extension = path.mid(dot).toLower();
-    static const QStringList accepted = {QStringLiteral(".png"),  QStringLiteral(".jpg"),
-                                         QStringLiteral(".jpeg"), QStringLiteral(".gif"),
-                                         QStringLiteral(".bmp"),  QStringLiteral(".tif"),
-                                         QStringLiteral(".tiff")};
+    static const QStringList accepted = {
+        QStringLiteral(".png"),  QStringLiteral(".jpg"),  QStringLiteral(".jpeg"),
+        QStringLiteral(".gif"),  QStringLiteral(".bmp"),  QStringLiteral(".tif"),
+        QStringLiteral(".tiff"), QStringLiteral(".webp"), QStringLiteral(".heic"),
+        QStringLiteral(".heif"), QStringLiteral(".avif")};
     return accepted.contains(extension);
 }
 
@@ -262,6 +336,14 @@ QString refusalReason(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return platform::systemErrorMessage(errno);
     return S_ISREG(st.st_mode) ? QString() : notRegular();
+}
+
+bool needsOwnDecoder(const QString &path)
+{
+    QFile file;
+    if (!openRegular(path, file).isEmpty())
+        return false; // Qt's reader says why as well
+    return isHeif(file.peek(HeifHead)) || webpOrientation(file) > 1;
 }
 
 QString checkDecodeBudget(QImageReader &reader)

@@ -25,11 +25,17 @@ struct ImageFacts
 {
     QSize size;                 // as viewers show it: first frame, upright
     bool severalFrames = false; // an animation or a multi-page file
-    bool oriented = false;      // stored turned or mirrored, with a tag to undo it
-    bool cmyk = false;          // a JPEG with four colour components
-    bool deep = false;          // more than 8 bits a channel
-    bool bmpVariant = false;    // a BMP the tool would misread (see BmpLayout)
-    bool endsEarly = false;     // the file cuts the picture short; decoders fill the rest
+    // Stored turned or mirrored, with a tag to undo it. Not told of HEIF,
+    // whose own turns libheif applies as it decodes.
+    bool oriented = false;
+    bool cmyk = false;       // a JPEG with four colour components
+    bool deep = false;       // more than 8 bits a channel
+    bool bmpVariant = false; // a BMP the tool would misread (see BmpLayout)
+    bool endsEarly = false;  // the file cuts the picture short; decoders fill the rest
+    // WebP, which the tool reads as 16 bits a channel with its alpha turned
+    // inside out (and aborts on an animation), and HEIC or AVIF, which it
+    // cannot read.
+    bool toolMisreads = false;
     // The headers leave room for transparency: an alpha channel, or a
     // palette or colour key that can hold one.
     bool mayBeTransparent = false;
@@ -41,7 +47,8 @@ QString pictureWarning(const ImageFacts &facts);
 
 // Decodes the first frame to make sure the picture can be read, and keeps
 // nothing of it but the facts. A BMP carrying a JPEG or PNG stream is read
-// from that stream. Refuses what refusalReason() refuses and
+// from that stream; HEIC and AVIF through libheif, WebP through Qt with
+// its EXIF orientation, which Qt's reader leaves out. Refuses what refusalReason() refuses and
 // pictures too large for the memory at hand, without decoding them. The
 // message, when it fails, is the decoder's or ours.
 std::variant<ImageFacts, QString> inspectImage(const QString &path);
@@ -56,6 +63,13 @@ std::variant<QSize, QString> decodeImageSize(const QString &path);
 // The first frame as viewers show it (upright, colours as the decoder
 // converts them), with the same refusals as inspectImage().
 std::variant<QImage, QString> readImage(const QString &path);
+
+// Whether Qt's QImageReader, set to turn pictures upright, shows the picture
+// other than viewers do, or not at all: a HEIC or AVIF, which it cannot
+// read, or a WebP turned by its EXIF tag, which it shows as stored. Readers
+// outside this module take such a picture from readImage(). Reads the
+// file's first bytes (and a WebP's chunk headers) and nothing more.
+bool needsOwnDecoder(const QString &path);
 
 // For readers outside this module (a reduced copy for the preview): lets Qt
 // decode pictures up to the budget, and refuses one the reader's headers

@@ -1,6 +1,7 @@
 #include "pictureheaders.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QList>
 
@@ -35,6 +36,38 @@ bool startsPicture(const QByteArray &bytes)
 int byteAt(const QByteArray &data, qsizetype at)
 {
     return at < data.size() ? uchar(data[at]) : -1;
+}
+
+// The orientation tag (1 to 8) of EXIF data: a TIFF header and its first
+// directory, with or without the "Exif\0\0" that JPEG puts in front; 0 when
+// there is none.
+int exifOrientation(QByteArray exif)
+{
+    if (exif.startsWith(QByteArrayLiteral("Exif\0\0")))
+        exif.remove(0, 6);
+    const bool little = exif.startsWith(QByteArrayLiteral("II*\0"));
+    if (!little && !exif.startsWith(QByteArrayLiteral("MM\0*")))
+        return 0;
+    const auto number = [&exif, little](qint64 at, int length) -> qint64 {
+        if (at < 0 || at + length > exif.size())
+            return -1;
+        qint64 value = 0;
+        for (int i = 0; i < length; ++i)
+            value |= qint64(uchar(exif[at + i])) << 8 * (little ? i : length - 1 - i);
+        return value;
+    };
+    const qint64 directory = number(4, 4);
+    const qint64 entries = number(directory, 2);
+    for (qint64 i = 0; i < entries; ++i) {
+        const qint64 entry = directory + 2 + i * 12;
+        constexpr qint64 OrientationTag = 0x0112;
+        constexpr qint64 Short = 3;
+        if (number(entry, 2) != OrientationTag)
+            continue;
+        const qint64 value = number(entry + 2, 2) == Short ? number(entry + 8, 2) : 0;
+        return value >= 1 && value <= 8 ? int(value) : 0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -223,6 +256,50 @@ bool tiffEndsEarly(QIODevice &device)
             return true;
     }
     return false;
+}
+
+QString endsEarlyMessage()
+{
+    return QCoreApplication::translate(
+        "imagelist::ImageFiles",
+        "The file ends early: part of the picture's data is missing, as an interrupted "
+        "copy or download leaves it.");
+}
+
+int webpOrientation(QIODevice &device)
+{
+    const QByteArray head = device.peek(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8) != "WEBP")
+        return 0;
+    // Chunks follow one another; the EXIF chunk comes after the picture's,
+    // which the walk steps over. An animation has a chunk for each frame.
+    const qint64 size = device.size();
+    int orientation = 0;
+    qint64 at = 12;
+    for (int chunks = 0; at + 8 <= size && chunks < 100000; ++chunks) {
+        if (!device.seek(at))
+            break;
+        const QByteArray header = device.read(8);
+        if (header.size() < 8)
+            break;
+        const qint64 length = qint64(le32(header, 4));
+        const QByteArray type = header.left(4);
+        if (type == "VP8X") {
+            constexpr char HasExif = 0x08;
+            const QByteArray flags = device.read(1);
+            if (flags.isEmpty() || !(flags[0] & HasExif))
+                break;
+        } else if (type == "EXIF") {
+            // A generous bound: the orientation stands in the first directory.
+            orientation = exifOrientation(device.read(std::min<qint64>(length, 1 << 20)));
+            break;
+        } else if (at == 12) {
+            break; // a plain WebP, "VP8 " or "VP8L" alone, holds no EXIF
+        }
+        at += 8 + length + (length & 1);
+    }
+    device.seek(0);
+    return orientation;
 }
 
 } // namespace imagelist

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QIODevice;
@@ -35,5 +36,15 @@ bool gifEndsEarly(QIODevice &device);
 // copy leaves it: the decoders then read nothing and say only "Unknown
 // error". Leaves the device at its start; false for anything else.
 bool tiffEndsEarly(QIODevice &device);
+
+// What the list says of a file cut short that no decoder reads at all (a
+// TIFF, HEIC or AVIF whose data lies past the file's end).
+QString endsEarlyMessage();
+
+// The EXIF orientation (1 to 8) of the WebP at the device's start, which
+// Qt's WebP reader leaves out; 0 when there is none or it is no WebP. Reads
+// the chunk headers and the EXIF chunk only, and leaves the device at its
+// start.
+int webpOrientation(QIODevice &device);
 
 } // namespace imagelist

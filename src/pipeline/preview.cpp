@@ -80,6 +80,56 @@ void writeForTool(QImage image, const QString &folder, ReducedCopy &copy)
     copy.picture = shownThrough(copy.profile, std::move(image));
 }
 
+// Brings a picture decoded whole down to the copy's size, and writes it.
+void reduceAndWrite(QImage image, const QString &folder, ReducedCopy &copy)
+{
+    if (image.size() != copy.size) {
+        // Qt shrinks palette pictures of 1 bit a pixel into the default
+        // black and white: give it their colours first.
+        if (image.colorCount() > 0)
+            image = std::move(image).convertToFormat(
+                image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image = image.scaled(copy.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    copy.factor = double(copy.original.width()) / image.width();
+    writeForTool(std::move(image), folder, copy);
+}
+
+// A picture that Qt's reader does not show as viewers do (HEIC, AVIF, a
+// WebP turned by its EXIF tag) comes whole and upright from the list's own
+// decoder, with its refusals. The tool reads the copy also when the picture
+// fits: it could not read the file as it is, and so it is decoded once.
+QImage decodedByTheList(ReducedCopy &copy)
+{
+    std::variant<QImage, QString> read = imagelist::readImage(copy.source);
+    if (const QString *error = std::get_if<QString>(&read)) {
+        copy.error = *error;
+        return {};
+    }
+    copy.original = std::get<QImage>(read).size();
+    return std::move(std::get<QImage>(read));
+}
+
+// What the cut for `region` is, from the picture's size; false when the
+// region lies outside it.
+bool placeCut(ReducedCopy &copy)
+{
+    const RegionCut cut = cutForRegion(copy.effect, copy.scale, copy.region, copy.original);
+    if (cut.cut.isEmpty() || !copy.original.isValid())
+        return false;
+    copy.cut = cut.cut;
+    copy.size = cut.cut.size();
+    copy.factor = cut.factorX;
+    copy.factorY = cut.factorY;
+    return true;
+}
+
+QString changedMessage()
+{
+    //: Why the preview failed: the file changed after its size was read.
+    return Preview::tr("The picture has changed.");
+}
+
 } // namespace
 
 QSize previewSize(QSize original, QSize area)
@@ -95,6 +145,14 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
     ReducedCopy copy;
     copy.source = source;
     copy.profile = metadata::readColourProfile(source);
+    if (imagelist::needsOwnDecoder(source)) {
+        QImage image = decodedByTheList(copy);
+        if (image.isNull())
+            return copy;
+        copy.size = previewSize(copy.original, area);
+        reduceAndWrite(std::move(image), folder, copy);
+        return copy;
+    }
     QImageReader reader(source);
     reader.setAutoTransform(true);
     if (QString refusal = imagelist::checkDecodeBudget(reader); !refusal.isEmpty()) {
@@ -125,16 +183,7 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
         copy.error = reader.errorString();
         return copy;
     }
-    if (image.size() != copy.size) {
-        // Qt shrinks palette pictures of 1 bit a pixel into the default
-        // black and white: give it their colours first.
-        if (image.colorCount() > 0)
-            image = std::move(image).convertToFormat(
-                image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        image = image.scaled(copy.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    copy.factor = double(copy.original.width()) / image.width();
-    writeForTool(std::move(image), folder, copy);
+    reduceAndWrite(std::move(image), folder, copy);
     return copy;
 }
 
@@ -147,6 +196,17 @@ ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect,
     copy.effect = effect;
     copy.scale = scale;
     copy.profile = metadata::readColourProfile(source);
+    if (imagelist::needsOwnDecoder(source)) {
+        const QImage whole = decodedByTheList(copy);
+        if (whole.isNull())
+            return copy;
+        if (!placeCut(copy)) {
+            copy.error = changedMessage();
+            return copy;
+        }
+        writeForTool(whole.copy(copy.cut), folder, copy);
+        return copy;
+    }
     QImageReader reader(source);
     reader.setAutoTransform(true);
     if (QString refusal = imagelist::checkDecodeBudget(reader); !refusal.isEmpty()) {
@@ -157,23 +217,16 @@ ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect,
     const QSize stored = reader.size();
     copy.original =
         turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
-    const RegionCut cut = cutForRegion(effect, scale, region, copy.original);
-    if (cut.cut.isEmpty() || !copy.original.isValid()) {
+    if (!placeCut(copy)) {
         copy.error = reader.errorString();
         return copy;
     }
-    copy.cut = cut.cut;
-    copy.size = cut.cut.size();
-    copy.factor = cut.factorX;
-    copy.factorY = cut.factorY;
     // The JPEG reader decodes no further down than the cut and keeps only its
     // columns; others decode the whole picture once and cut it.
-    reader.setClipRect(storedRect(cut.cut, stored, turn));
+    reader.setClipRect(storedRect(copy.cut, stored, turn));
     QImage image = reader.read();
     if (image.isNull() || image.size() != copy.size) {
-        copy.error =
-            //: Why the preview failed: the file changed after its size was read.
-            image.isNull() ? reader.errorString() : Preview::tr("The picture has changed.");
+        copy.error = image.isNull() ? reader.errorString() : changedMessage();
         return copy;
     }
     writeForTool(std::move(image), folder, copy);

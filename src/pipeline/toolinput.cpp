@@ -16,7 +16,7 @@ namespace {
 bool needsCopy(const imagelist::ImageFacts &facts)
 {
     return facts.severalFrames || facts.oriented || facts.cmyk || facts.deep || facts.bmpVariant ||
-           facts.endsEarly;
+           facts.endsEarly || facts.toolMisreads;
 }
 
 // Writes the picture as the tool should see it, named `base` and the

@@ -14,8 +14,9 @@ namespace pipeline {
 //   reads every frame of an animation or a multi-page file, ignores the
 //   EXIF orientation, takes a CMYK JPEG's K channel for alpha, gives 16-bit
 //   pictures a wrong alpha under Quadtree, misreads or aborts on BMPs laid
-//   out other than the common way, and fills a cut picture otherwise (or
-//   aborts). The headers decide, before the tool runs.
+//   out other than the common way, fills a cut picture otherwise (or
+//   aborts), reads WebP as 16 bits a channel with its alpha inverted and
+//   cannot read HEIC or AVIF. The headers decide, before the tool runs.
 struct ToolInput
 {
     QString path;                  // what the tool gets; empty when there is nothing to run

@@ -1,3 +1,4 @@
+#include "heiffiles.h"
 #include "imagelist/foldertree.h"
 #include "imagelist/imagefiles.h"
 #include "platform/filenames.h"
@@ -11,6 +12,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
+#include <QtConcurrent>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +21,21 @@
 #include <unistd.h>
 
 using namespace imagelist;
+
+namespace {
+
+bool isHeifName(const QString &file)
+{
+    return file.endsWith(QStringLiteral(".heic")) || file.endsWith(QStringLiteral(".avif"));
+}
+
+// The picture in ARGB32, for comparing pixels whatever the decoder's format.
+QImage argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
 
 class TestImageFiles : public QObject
 {
@@ -43,10 +61,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         for (const char *p :
              {"/a/b.png", "/a/b.jpg", "/a/b.jpeg", "/a/b.gif", "/a/b.bmp", "/a/b.tif", "/a/b.tiff",
-              "/a/B.JPG", "/a/b.TiFf", "/a/.hidden.png", "b.png"})
+              "/a/B.JPG", "/a/b.TiFf", "/a/.hidden.png", "b.png", "/a/b.webp", "/a/b.heic",
+              "/a/b.HEIF", "/a/b.Avif", "/a/b.WebP"})
             QTest::newRow(p) << QString::fromLatin1(p) << true;
-        for (const char *p :
-             {"/a/b.webp", "/a/b.png.txt", "/a/b", "/a.png/b", "/a/b.", "/a/png", "/a/b.pngx", ""})
+        for (const char *p : {"/a/b.png.txt", "/a/b", "/a.png/b", "/a/b.", "/a/png", "/a/b.pngx",
+                              "", "/a/b.heics", "/a/b.avifs", "/a/heic"})
             QTest::newRow(p) << QString::fromLatin1(p) << false;
     }
 
@@ -61,7 +80,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("make"); // ImageMagick arguments; the file is the last
         QTest::addColumn<QSize>("size");       // as viewers show it
-        QTest::addColumn<QString>("facts");    // what sets the picture apart: f o c d
+        // What sets the picture apart: f o c d, and m for a format the tool
+        // misreads.
+        QTest::addColumn<QString>("facts");
 
         QTest::newRow("TIFF") << QStringList{"-size",  "41x31", "gradient:red-blue",
                                              "-depth", "8",     "a.tif"}
@@ -100,6 +121,33 @@ private Q_SLOTS:
                                  << QSize(47, 37) << "";
         QTest::newRow("PNG named JPG")
             << QStringList{"-size", "48x38", "xc:green", "png:wrong.jpg"} << QSize(48, 38) << "";
+        QTest::newRow("WebP")
+            << QStringList{"-size", "41x31", "gradient:red-blue", "-define", "webp:lossless=true",
+                           "a.webp"}
+            << QSize(41, 31) << "m";
+        QTest::newRow("animated WebP")
+            << QStringList{"-size",   "42x32", "-delay", "10",       "xc:red",
+                           "xc:blue", "-loop", "0",      "anim.webp"}
+            << QSize(42, 32) << "fm";
+        QTest::newRow("WebP EXIF orientation 6")
+            << QStringList{"-size", "50x20", "gradient:red-blue", "exif6.webp"} << QSize(20, 50)
+            << "om";
+        // libheif turns these as it decodes; the tool never sees them as stored.
+        QTest::newRow("HEIC turned by its properties")
+            << QStringList{"-size", "50x20", "gradient:red-blue", "turned6.heic"} << QSize(20, 50)
+            << "m";
+        QTest::newRow("AVIF turned and mirrored by its properties")
+            << QStringList{"-size", "50x20", "gradient:red-blue", "turned5.avif"} << QSize(20, 50)
+            << "m";
+        // Decoded to 8 bits a channel, as the tool gets it.
+        QTest::newRow("10-bit HEIC")
+            << QStringList{"-size", "43x33", "gradient:red-blue", "-depth", "16", "png48:deep.heic"}
+            << QSize(43, 33) << "m";
+        QTest::newRow("HEIC with alpha")
+            << QStringList{"-size",     "44x34", "gradient:red-blue", "-alpha", "set",
+                           "-channel",  "A",     "-evaluate",         "set",    "50%",
+                           "alpha.heic"}
+            << QSize(44, 34) << "m";
     }
 
     void decodes()
@@ -110,12 +158,23 @@ private Q_SLOTS:
         QStringList arguments = make;
         QString file = arguments.takeLast();
         const qsizetype colon = file.indexOf(u':');
-        arguments << file.left(colon + 1) + path(file.mid(colon + 1));
+        const QString kind = file.left(colon + 1);
         file = path(file.mid(colon + 1));
+        // HEIC and AVIF are made from ImageMagick's PNG by libheif, which
+        // writes the properties that turn them.
+        const QString made = isHeifName(file) ? file + QStringLiteral(".png") : file;
+        arguments << kind + made;
         magick(arguments);
-        if (file.contains(QStringLiteral("exif"))) {
-            const int orientation = file.contains(u'6') ? 6 : 3;
-            QVERIFY(writeFile(file, withExifOrientation(readFile(file), orientation)));
+        const int orientation = file.contains(u'6') ? 6 : file.contains(u'5') ? 5 : 3;
+        if (isHeifName(file)) {
+            const QString written = writeHeif(
+                file, QImage(made), file.contains(QStringLiteral("turned")) ? orientation : 1,
+                file.contains(QStringLiteral("deep")));
+            QVERIFY2(written.isEmpty(), qPrintable(written));
+        } else if (file.contains(QStringLiteral("exif"))) {
+            QVERIFY(writeFile(file, file.endsWith(QStringLiteral(".webp"))
+                                        ? webpWithExifOrientation(QImage(file), orientation)
+                                        : withExifOrientation(readFile(file), orientation)));
         }
 
         if (file.endsWith(QStringLiteral(".bmp"))) {
@@ -148,9 +207,27 @@ private Q_SLOTS:
         QCOMPARE(told.cmyk, found.cmyk);
         QCOMPARE(told.deep, found.deep);
 
+        QCOMPARE(told.toolMisreads, facts.contains(u'm'));
+
         const auto read = readImage(file);
         QVERIFY(std::holds_alternative<QImage>(read));
-        QCOMPARE(std::get<QImage>(read).size(), size);
+        const QImage picture = std::get<QImage>(read);
+        QCOMPARE(picture.size(), size);
+
+        // The pixels are the decoder's as a viewer shows them: libheif's
+        // for HEIF, Qt's turned by the EXIF tag for WebP.
+        if (isHeifName(file))
+            QCOMPARE(argb(picture), argb(readHeif(file)));
+        else if (file.endsWith(QStringLiteral("exif6.webp")))
+            QCOMPARE(argb(picture), argb(QImage(file).transformed(QTransform().rotate(90))));
+
+        // Qt's reader shows the others as well; readers outside the list
+        // take those it does not from the list's decoder.
+        QImageReader qt(file);
+        qt.setAutoTransform(true);
+        const QImage byQt = qt.read();
+        const bool alike = !byQt.isNull() && argb(byQt) == argb(picture);
+        QCOMPARE(needsOwnDecoder(file), !alike);
     }
 
     void largePictures_data()
@@ -184,10 +261,31 @@ private Q_SLOTS:
         QFile::remove(file);
     }
 
+    void aDecompressionBombIsRefusedUndecoded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("side"); // what the headers promise, square
+        QTest::newRow("PNG") << "bomb.png" << 60000;
+        // Within libheif's own limit of 32768 x 32768.
+        QTest::newRow("HEIC") << "bomb.heic" << 30000;
+    }
+
     void aDecompressionBombIsRefusedUndecoded()
     {
-        const QString file = path(QStringLiteral("bomb.png"));
-        const QByteArray bomb = pngBomb(60000, 60000);
+        QFETCH(QString, name);
+        QFETCH(int, side);
+        const QString file = path(name);
+        QByteArray bomb = pngBomb(side, side);
+        if (isHeifName(file)) {
+            // A small picture whose size property promises a huge one.
+            QVERIFY(writeHeif(file, photoLike(64, 64)).isEmpty());
+            bomb = readFile(file);
+            const qsizetype ispe = bomb.indexOf("ispe");
+            QVERIFY(ispe > 0);
+            const QByteArray promise = QByteArray::fromHex(
+                QByteArray::number(side, 16).rightJustified(8, '0').repeated(2));
+            bomb.replace(ispe + 8, 8, promise);
+        }
         QVERIFY(bomb.size() < 16 * 1024);
         QVERIFY(writeFile(file, bomb));
         const auto size = decodeImageSize(file);
@@ -195,45 +293,92 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<QString>(size));
         QVERIFY(std::holds_alternative<QString>(image));
         const QString message = std::get<QString>(size);
-        QVERIFY2(message.contains(QStringLiteral("60000 x 60000")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("%1 x %1").arg(side)), qPrintable(message));
         QCOMPARE(std::get<QString>(image), message);
+        QCOMPARE(std::get<QString>(probeImage(file)), message);
         QVERIFY2(peakMemory() < (qint64(1) << 30), qPrintable(QString::number(peakMemory())));
     }
 
     void refusesWhatIsNotAPicture_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("zero bytes") << QByteArray();
-        QTest::newRow("text") << QByteArray("this is no picture\n");
-        QTest::newRow("truncated PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("told"); // why, not Qt's "Unknown error"
+        QTest::newRow("zero bytes") << QByteArray() << ".png" << true;
+        QTest::newRow("text") << QByteArray("this is no picture\n") << ".png" << true;
+        QTest::newRow("truncated PNG")
+            << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20) << ".png" << false;
+        QTest::newRow("text named AVIF") << QByteArray("this is no picture\n") << ".avif" << true;
+        QTest::newRow("HEIC of its file type alone") << QByteArray("\0\0\0\x18"
+                                                                   "ftypheic\0\0\0\0mif1heic",
+                                                                   24)
+                                                     << ".heic" << true;
+        QTest::newRow("AVIF whose picture data is noise")
+            << QByteArray() << ".avif" << true; // made below from a real one
     }
 
     void refusesWhatIsNotAPicture()
     {
         QFETCH(QByteArray, bytes);
-        const QString file = path(QStringLiteral("bad-%1.png").arg(QTest::currentDataTag()));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
+        QFETCH(QString, extension);
+        QFETCH(bool, told);
+        const QString file =
+            path(QStringLiteral("bad-%1").arg(QTest::currentDataTag()) + extension);
+        if (QByteArray(QTest::currentDataTag()).contains("noise")) {
+            QVERIFY(writeHeif(file, photoLike(64, 48)).isEmpty());
+            bytes = readFile(file);
+            // The coded picture lies at the end, in the media data box.
+            const qsizetype data = bytes.indexOf("mdat") + 4;
+            QVERIFY(data > 4);
+            for (qsizetype i = data; i < bytes.size(); ++i)
+                bytes[i] = char(i * 131 % 251);
+        }
+        QVERIFY(writeFile(file, bytes));
         const auto decoded = decodeImageSize(file);
         QVERIFY(std::holds_alternative<QString>(decoded));
-        QVERIFY(!std::get<QString>(decoded).isEmpty());
+        const QString reason = std::get<QString>(decoded);
+        QVERIFY(!reason.isEmpty());
+        if (told)
+            QVERIFY2(reason != QStringLiteral("Unknown error"), qPrintable(reason));
+    }
+
+    void aTruncatedPhotoIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason"); // how it begins; empty: the decoder's own
+        QTest::newRow("PNG") << "whole.png"
+                             << "";
+        QTest::newRow("HEIC") << "whole.heic"
+                              << "The file ends early";
+        QTest::newRow("AVIF") << "whole.avif"
+                              << "The file ends early";
     }
 
     void aTruncatedPhotoIsRefused()
     {
-        const QString whole = path(QStringLiteral("whole.png"));
-        magick({"-size", "300x200", "plasma:", whole});
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString whole = path(name);
+        if (isHeifName(whole)) {
+            const QString png = whole + QStringLiteral(".png");
+            magick({"-size", "300x200", "plasma:", png});
+            QVERIFY(writeHeif(whole, QImage(png)).isEmpty());
+        } else {
+            magick({"-size", "300x200", "plasma:", whole});
+        }
         QFile in(whole);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray half = in.readAll().left(in.size() / 2);
-        const QString cut = path(QStringLiteral("cut.png"));
+        const QString cut = path(QStringLiteral("cut-") + name);
         QFile out(cut);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(half);
         out.close();
-        QVERIFY(std::holds_alternative<QString>(decodeImageSize(cut)));
+        const auto decoded = decodeImageSize(cut);
+        QVERIFY(std::holds_alternative<QString>(decoded));
+        const QString message = std::get<QString>(decoded);
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(message.startsWith(reason), qPrintable(message));
     }
 
     // Which pictures the list marks as cut short: those whose file ends
@@ -335,8 +480,10 @@ private Q_SLOTS:
     void folderWalk()
     {
         QTemporaryDir dir;
-        const QStringList files = {"img10.png", ".hidden.png", "B.JPG", "c.txt",
-                                   "noext",     "img2.png",    "a.png", "img1.png"};
+        const QStringList files = {"img10.png", ".hidden.png", "B.JPG",  "c.txt",
+                                   "noext",     "img2.png",    "a.png",  "img1.png",
+                                   "c.webp",    "D.HEIC",      "e.heif", "F.Avif",
+                                   "g.heics",   "h.avif.txt",  "webp",   "i.WEBP"};
         for (const QString &name : files) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -349,8 +496,8 @@ private Q_SLOTS:
         // As a file manager lists them: by name, numbers as numbers.
         const QStringList found = folderImageFiles(dir.path());
         QStringList expected;
-        for (const char *name :
-             {".hidden.png", "a.png", "B.JPG", "img1.png", "img2.png", "img10.png"})
+        for (const char *name : {".hidden.png", "a.png", "B.JPG", "c.webp", "D.HEIC", "e.heif",
+                                 "F.Avif", "i.WEBP", "img1.png", "img2.png", "img10.png"})
             expected << dir.filePath(QString::fromLatin1(name));
         QCOMPARE(found, expected);
         // With or without a trailing separator, the same paths.
@@ -440,6 +587,26 @@ private Q_SLOTS:
         QVERIFY(inFolder.first().endsWith(QStringLiteral("/caf\uFFFD.png")));
         QVERIFY(inFolder.first() != found.last());
         QCOMPARE(std::get<QSize>(decodeImageSize(inFolder.first())), QSize(12, 8));
+    }
+
+    // The checks run one per core: each HEIF picture has a decoder of its
+    // own, and what one thread reads is what it reads alone.
+    void heifPicturesOnSeveralThreadsAtOnce()
+    {
+        QStringList files;
+        for (int i = 0; i < 6; ++i) {
+            const QString file = path(QStringLiteral("threads-%1.").arg(i) +
+                                      QString::fromLatin1(i % 2 ? "avif" : "heic"));
+            QVERIFY(writeHeif(file, photoLike(96 + 8 * i, 64, quint32(i + 1)), i % 3 ? 6 : 1)
+                        .isEmpty());
+            files << file << file;
+        }
+        const QList<std::variant<QImage, QString>> decoded =
+            QtConcurrent::blockingMapped(files, readImage);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QVERIFY2(std::holds_alternative<QImage>(decoded.at(i)), qPrintable(files.at(i)));
+            QCOMPARE(argb(std::get<QImage>(decoded.at(i))), argb(readHeif(files.at(i))));
+        }
     }
 
     void countTexts()

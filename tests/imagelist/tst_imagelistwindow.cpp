@@ -205,8 +205,8 @@ private Q_SLOTS:
 
         QCOMPARE(m_dialogs.fileDialogs.size(), 1);
         QCOMPARE(m_dialogs.fileDialogs.first().filter,
-                 QStringLiteral(
-                     "Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*"));
+                 QStringLiteral("Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;"
+                                "*.webp;*.heic;*.heif;*.avif|All Files|*.*"));
         // Every chosen file is tried, in order; the same file may stand twice.
         QCOMPARE(list().paths(), QStringList({a, noext, a}));
         QCOMPARE(list().topLevelItem(0)->text(1), QStringLiteral("12"));

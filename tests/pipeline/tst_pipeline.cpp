@@ -1,3 +1,4 @@
+#include "heiffiles.h"
 #include "pipeline/batch.h"
 #include "pipeline/batchfolders.h"
 #include "pipeline/capturedrun.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -367,12 +369,41 @@ QByteArray cutPixels()
 
 } // namespace bmp
 
+bool isHeifName(const QString &file)
+{
+    return file.endsWith(QStringLiteral(".heic")) || file.endsWith(QStringLiteral(".avif"));
+}
+
+// The picture in a file as a viewer shows it, decoded by others than the
+// program: libheif for HEIF; Qt, turned by the EXIF tag Qt's WebP reader
+// leaves out, for the WebP of the table (EXIF orientation 6).
+QImage viewed(const QString &file)
+{
+    if (isHeifName(file))
+        return readHeif(file);
+    const QImage stored(file);
+    return file.endsWith(QStringLiteral("turned.webp"))
+               ? stored.transformed(QTransform().rotate(90))
+               : stored;
+}
+
+// Red on the left, blue on the right: which way it is shown turned is plain.
+QImage halves()
+{
+    QImage stored(60, 24, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 30; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    return stored;
+}
+
 // Makes the picture of the conversion table that the file name names.
 bool makePicture(const QString &file)
 {
     QDir().mkpath(QFileInfo(file).path());
     const QString name = QFileInfo(file).fileName();
-    if (name == QStringLiteral("anim.gif"))
+    if (name == QStringLiteral("anim.gif") || name == QStringLiteral("anim.webp"))
         return magick({"-size", "60x40", "-delay", "10", "xc:red", "xc:blue", "-loop", "0", file});
     if (name == QStringLiteral("pages.tif"))
         return magick({"-size", "60x40", "xc:red", "xc:blue", "-depth", "8", file});
@@ -387,16 +418,16 @@ bool makePicture(const QString &file)
     if (name == QStringLiteral("deep.png"))
         return magick({"-size", "60x40", "gradient:red-blue", "-depth", "16", "png48:" + file});
     if (name == QStringLiteral("turned.jpg")) {
-        QImage stored(60, 24, QImage::Format_RGB32);
-        stored.fill(Qt::blue);
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 30; ++x)
-                stored.setPixel(x, y, qRgb(255, 0, 0));
         QBuffer jpeg;
         jpeg.open(QIODevice::WriteOnly);
-        return stored.save(&jpeg, "jpeg", 95) &&
+        return halves().save(&jpeg, "jpeg", 95) &&
                writeFile(file, withExifOrientation(jpeg.data(), 6));
     }
+    if (name == QStringLiteral("turned.webp"))
+        return writeFile(file, webpWithExifOrientation(halves(), 6));
+    // Turned a quarter clockwise by their properties, and anticlockwise.
+    if (name == QStringLiteral("turned.heic") || name == QStringLiteral("turned8.avif"))
+        return writeHeif(file, halves(), name.contains(u'8') ? 8 : 6).isEmpty();
     if (name == QStringLiteral("large.jpg"))
         return photoLike(7200, 4800).save(file, "jpeg", 80);
     if (name == QStringLiteral("large16.png")) {
@@ -1011,16 +1042,22 @@ private Q_SLOTS:
     }
 
     // A sticker: clear around a disc, half seen in a ring, through Quadtree
-    // into every format that holds transparency, and as a palette PNG.
+    // into every format that holds transparency, and as a palette PNG; from
+    // a PNG, and from the formats whose alpha the tool misreads or cannot
+    // read.
     void quadtreeKeepsTransparency_data()
     {
         QTest::addColumn<QString>("extension");
         QTest::addColumn<bool>("palette");
         QTest::addColumn<int>("alphaTolerance"); // TIFF stores alpha multiplied in
-        QTest::newRow("png") << "png" << false << 0;
-        QTest::newRow("png from a palette") << "png" << true << 0;
-        QTest::newRow("webp") << "webp" << false << 0;
-        QTest::newRow("tiff") << "tiff" << false << 1;
+        QTest::addColumn<QString>("source");
+        QTest::newRow("png") << "png" << false << 0 << "png";
+        QTest::newRow("png from a palette") << "png" << true << 0 << "png";
+        QTest::newRow("webp") << "webp" << false << 0 << "png";
+        QTest::newRow("tiff") << "tiff" << false << 1 << "png";
+        QTest::newRow("png from WebP") << "png" << false << 0 << "webp";
+        QTest::newRow("png from AVIF") << "png" << false << 0 << "avif";
+        QTest::newRow("webp from HEIC") << "webp" << false << 0 << "heic";
     }
 
     void quadtreeKeepsTransparency()
@@ -1028,6 +1065,7 @@ private Q_SLOTS:
         QFETCH(QString, extension);
         QFETCH(bool, palette);
         QFETCH(int, alphaTolerance);
+        QFETCH(QString, source);
 
         QImage sticker = photoLike(120, 90).convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < sticker.height(); ++y) {
@@ -1041,9 +1079,19 @@ private Q_SLOTS:
         }
         if (palette)
             sticker = sticker.convertToFormat(QImage::Format_Indexed8);
-        const QString input = path(QStringLiteral("sticker-%1.png").arg(palette));
-        QVERIFY(sticker.save(input));
-        sticker = QImage(input).convertToFormat(QImage::Format_ARGB32);
+        const QString input = path(QStringLiteral("sticker-%1.").arg(palette) + source);
+        if (isHeifName(input))
+            QVERIFY(writeHeif(input, sticker).isEmpty());
+        else
+            QVERIFY(sticker.save(input, nullptr, source == QStringLiteral("webp") ? 100 : -1));
+        // As a viewer shows it: what the effect's alpha is measured against.
+        sticker = viewed(input).convertToFormat(QImage::Format_ARGB32);
+        // The tool itself reads only the PNG as viewers do.
+        QString toolsInput = input;
+        if (source != QStringLiteral("png")) {
+            toolsInput = path(QStringLiteral("sticker-shown.png"));
+            QVERIFY(sticker.save(toolsInput));
+        }
 
         ConversionJob conversion =
             job(input, path(QStringLiteral("sticker.") + extension), Effect::Quadtree, 5);
@@ -1066,7 +1114,7 @@ private Q_SLOTS:
         QFile::remove(plain);
         CommandLog plainLog;
         QVERIFY(runCaptured(toolProgram(m_toolFolder),
-                            makeToolCommand(Effect::Quadtree, 5, input, plain), m_toolFolder,
+                            makeToolCommand(Effect::Quadtree, 5, toolsInput, plain), m_toolFolder,
                             plainLog));
         const QImage reference = QImage(plain).convertToFormat(QImage::Format_ARGB32);
         int largest = 0;
@@ -1114,6 +1162,15 @@ private Q_SLOTS:
             << "large.jpg" << Effect::Simple << ".jpg" << QSize(7200, 4800);
         QTest::newRow("20 MP 16-bit PNG .png")
             << "large16.png" << Effect::Simple << ".png" << QSize(5000, 4000);
+        // What the tool misreads (WebP) or cannot read (HEIC, AVIF).
+        QTest::newRow("HEIC turned by its properties .png")
+            << "turned.heic" << Effect::Simple << ".png" << QSize(24, 60);
+        QTest::newRow("AVIF turned by its properties .jpg")
+            << "turned8.avif" << Effect::Simple << ".jpg" << QSize(24, 60);
+        QTest::newRow("WebP EXIF orientation 6 .png")
+            << "turned.webp" << Effect::Simple << ".png" << QSize(24, 60);
+        QTest::newRow("animated WebP .bmp")
+            << "anim.webp" << Effect::Simple << ".bmp" << QSize(60, 40);
     }
 
     void picturesThroughTheTool()
@@ -1152,11 +1209,16 @@ private Q_SLOTS:
             const QColor expected = QImage(input).pixelColor(middle);
             QVERIFY2(isNear(result.pixelColor(middle), expected),
                      qPrintable(result.pixelColor(middle).name() + u' ' + expected.name()));
-        } else if (picture == QStringLiteral("turned.jpg")) {
+        } else if (picture.startsWith(QStringLiteral("turned"))) {
             // Stored with red on the left, blue on the right; upright it
-            // has red on top.
-            QVERIFY(isNear(result.pixelColor(size.width() / 2, 5), Qt::red));
-            QVERIFY(isNear(result.pixelColor(size.width() / 2, size.height() - 5), Qt::blue));
+            // has red on top, or at the bottom when turned the other way.
+            const bool redOnTop = !picture.contains(u'8');
+            const int top = 5;
+            const int bottom = size.height() - 5;
+            QVERIFY(isNear(result.pixelColor(size.width() / 2, redOnTop ? top : bottom), Qt::red));
+            QVERIFY(isNear(result.pixelColor(size.width() / 2, redOnTop ? bottom : top), Qt::blue));
+            if (!picture.endsWith(QStringLiteral(".jpg")))
+                QVERIFY(isShownThroughTheTool(result, viewed(input), extension));
         } else if (picture == QStringLiteral("cut.gif")) {
             QVERIFY(isShownThroughTheTool(result, std::get<QImage>(imagelist::readImage(input)),
                                           extension));

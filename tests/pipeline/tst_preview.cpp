@@ -1,3 +1,4 @@
+#include "heiffiles.h"
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
 #include "testfiles.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +85,25 @@ class TestPreview : public QObject
     QString m_toolFolder;
     QString m_tempFolder;
     QString m_photo;
+
+    // The photo, or a picture that Qt's reader cannot show as viewers do,
+    // made once: stored 1200 x 600 and turned a quarter by its own tag, or
+    // 160 x 120 and turned half round.
+    QString picture(const QString &name)
+    {
+        if (name == QStringLiteral("photo"))
+            return m_photo;
+        QString file = m_dir.filePath(name);
+        if (QFile::exists(file))
+            return file;
+        if (name == QStringLiteral("turned.webp"))
+            return writeFile(file, webpWithExifOrientation(photoLike(1200, 600), 6)) ? file
+                                                                                     : QString();
+        const bool small = name.startsWith(QStringLiteral("small"));
+        const QString failure =
+            writeHeif(file, small ? photoLike(160, 120) : photoLike(1200, 600), small ? 3 : 6);
+        return failure.isEmpty() ? file : QString();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -244,33 +265,48 @@ private Q_SLOTS:
 
     void looksLikeTheStoredResult_data()
     {
+        QTest::addColumn<QString>("picture");
         QTest::addColumn<Effect>("effect");
         QTest::addColumn<int>("scale");
+        QTest::addColumn<QSize>("shownSize");
         for (const int scale : {1, 5, 50, 100}) {
-            QTest::addRow("Simple %d", scale) << Effect::Simple << scale;
-            QTest::addRow("Quadtree %d", scale) << Effect::Quadtree << scale;
+            QTest::addRow("Simple %d", scale)
+                << "photo" << Effect::Simple << scale << QSize(600, 450);
+            QTest::addRow("Quadtree %d", scale)
+                << "photo" << Effect::Quadtree << scale << QSize(600, 450);
         }
+        // Upright, as the stored result is, though Qt's reader shows these
+        // as stored or not at all.
+        QTest::newRow("HEIC turned, Simple 5")
+            << "turned.heic" << Effect::Simple << 5 << QSize(225, 450);
+        QTest::newRow("WebP turned by EXIF, Quadtree 5")
+            << "turned.webp" << Effect::Quadtree << 5 << QSize(225, 450);
+        QTest::newRow("AVIF turned, as it is, Simple 10")
+            << "small.avif" << Effect::Simple << 10 << QSize(160, 120);
     }
 
     void looksLikeTheStoredResult()
     {
+        QFETCH(QString, picture);
         QFETCH(Effect, effect);
         QFETCH(int, scale);
+        QFETCH(QSize, shownSize);
+        const QString file = this->picture(picture);
+        QVERIFY(!file.isEmpty());
         Preview preview;
         QSignalSpy ready(&preview, &Preview::ready);
         QSignalSpy failed(&preview, &Preview::failed);
-        preview.request({m_photo, effect, scale, {600, 450}, m_toolFolder, m_tempFolder});
+        preview.request({file, effect, scale, {600, 450}, m_toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 120000);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
         const QImage shown = ready.first().first().value<QImage>();
-        QCOMPARE(shown.size(), QSize(600, 450));
+        QCOMPARE(shown.size(), shownSize);
 
         const QString stored = m_dir.filePath(QStringLiteral("stored.png"));
         QFile::remove(stored);
         CommandLog log;
-        QVERIFY2(
-            convertImage({m_photo, stored, effect, scale, m_toolFolder, m_tempFolder, {}}, log),
-            qPrintable(log.text()));
+        QVERIFY2(convertImage({file, stored, effect, scale, m_toolFolder, m_tempFolder, {}}, log),
+                 qPrintable(log.text()));
         const QImage full(stored);
         const QImage reduced =
             full.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -344,6 +380,9 @@ private Q_SLOTS:
             << "odd" << QSize(390, 290) << 7 << QRect(101, 33, 150, 100) << false;
         QTest::newRow("12-megapixel JPEG")
             << "photo" << QSize() << 5 << QRect(1000, 1000, 600, 450) << true;
+        // Stored 300 x 400 and turned upright by its own property.
+        QTest::newRow("HEIC, blocks of 20")
+            << "cells.heic" << cells << 5 << QRect(55, 47, 160, 120) << true;
     }
 
     // A 1:1 view of a part of the picture under Simple shows the same blocks
@@ -357,7 +396,10 @@ private Q_SLOTS:
         QFETCH(QRect, region);
         QFETCH(bool, exact);
         QString file = m_photo;
-        if (size.isValid()) {
+        if (name.endsWith(QStringLiteral(".heic"))) {
+            file = m_dir.filePath(name);
+            QVERIFY(writeHeif(file, cells(size).transformed(QTransform().rotate(90)), 8).isEmpty());
+        } else if (size.isValid()) {
             file = m_dir.filePath(name + QStringLiteral(".png"));
             QVERIFY(cells(size).save(file));
         }
@@ -380,7 +422,9 @@ private Q_SLOTS:
         QCOMPARE(ready.first().at(1).value<PreviewRequest>().region, region);
         QCOMPARE(shown.size(), region.size());
         QCOMPARE(original.size(), region.size());
-        const QImage picture(file);
+        // As libheif shows it, for HEIC.
+        const QImage picture =
+            file.endsWith(QStringLiteral(".heic")) ? readHeif(file) : QImage(file);
         QCOMPARE(largestDifference(original, picture.copy(region)), 0);
 
         const QImage expected = QImage(stored).copy(region);

@@ -1,8 +1,10 @@
 #include "testfiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <sys/resource.h>
@@ -40,20 +42,66 @@ bool writePicture(const QString &path, int width, int height)
     return QDir().mkpath(QFileInfo(path).path()) && photoLike(width, height).save(path, "png");
 }
 
-QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+namespace {
+
+// A big-endian TIFF header and one IFD with the Orientation tag (0x0112).
+QByteArray exifOrientationBlock(int orientation)
 {
-    // A big-endian TIFF header and one IFD with the Orientation tag (0x0112).
-    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01"
+    QByteArray exif("MM\0\x2A\0\0\0\x08\0\x01"
                     "\x01\x12\0\x03\0\0\0\x01\0\0\0\0"
                     "\0\0\0\0",
-                    6 + 8 + 2 + 12 + 4);
-    exif[6 + 8 + 2 + 9] = char(orientation);
+                    8 + 2 + 12 + 4);
+    exif[8 + 2 + 9] = char(orientation);
+    return exif;
+}
+
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+} // namespace
+
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + exifOrientationBlock(orientation);
     const int length = int(exif.size()) + 2;
     QByteArray segment("\xFF\xE1");
     segment += char(length >> 8);
     segment += char(length & 0xFF);
     segment += exif;
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray webpWithExifOrientation(const QImage &stored, int orientation)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(100); // lossless
+    if (!writer.write(stored))
+        return {};
+    const QByteArray webp = buffer.data();
+    // After "RIFF", the size and "WEBP": the chunks.
+    QByteArray chunks = webp.mid(12);
+    if (chunks.startsWith("VP8X")) {
+        chunks[8] = char(chunks[8] | 0x08); // the flag that an EXIF chunk follows
+    } else {
+        // A simple file, its picture's chunk alone: put the extended
+        // header in front, with the flags and the canvas.
+        const char flags = char(0x08 | (stored.hasAlphaChannel() ? 0x10 : 0));
+        chunks = "VP8X" + littleEndian(10, 4) + flags + QByteArray(3, '\0') +
+                 littleEndian(quint32(stored.width() - 1), 3) +
+                 littleEndian(quint32(stored.height() - 1), 3) + chunks;
+    }
+    QByteArray exif = exifOrientationBlock(orientation);
+    chunks += "EXIF" + littleEndian(quint32(exif.size()), 4) + exif;
+    if (exif.size() % 2)
+        chunks += '\0';
+    return "RIFF" + littleEndian(quint32(4 + chunks.size()), 4) + "WEBP" + chunks;
 }
 
 namespace {

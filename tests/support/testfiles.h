@@ -23,6 +23,10 @@ bool writePicture(const QString &path, int width, int height);
 // (1 to 8), as cameras write it; the pixels stay as stored.
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
 
+// The picture as a lossless WebP with an EXIF chunk that tags it with the
+// given orientation, as cameras and phones write it; the pixels as stored.
+QByteArray webpWithExifOrientation(const QImage &stored, int orientation);
+
 // A PNG whose header promises a width x height RGB picture while its data
 // holds a few rows: tiny on disk, huge once decoded.
 QByteArray pngBomb(int width, int height);
