@@ -740,6 +740,16 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>%1 converted (%2 from damaged pictures), %3 failed, stopped</source>
         <translation>%1 konvertiert (%2 aus beschädigten Bildern), %3 fehlgeschlagen, angehalten</translation>
     </message>
+    <message>
+        <source>%1, %2 skipped, stopped</source>
+        <extracomment>%1 is the summary so far, such as &quot;9 converted, 1 failed&quot;; %2 is how many pictures were skipped because their result&apos;s name was taken.</extracomment>
+        <translation>%1, %2 übersprungen, angehalten</translation>
+    </message>
+    <message>
+        <source>%1, %2 skipped</source>
+        <extracomment>%1 is the summary so far, such as &quot;9 converted, 1 failed&quot;; %2 is how many pictures were skipped because their result&apos;s name was taken.</extracomment>
+        <translation>%1, %2 übersprungen</translation>
+    </message>
 </context>
 <context>
     <name>pipeline::BatchFolders</name>
@@ -827,6 +837,57 @@ Bitte versuchen Sie es später noch einmal.</translation>
     <message>
         <source>could not store: the date and camera information cannot be written</source>
         <translation>Speichern nicht möglich: Datum und Kamerainformationen lassen sich nicht schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::OutputNames</name>
+    <message>
+        <source>the pattern is empty</source>
+        <translation>das Muster ist leer</translation>
+    </message>
+    <message>
+        <source>the pattern begins or ends with a blank</source>
+        <translation>das Muster beginnt oder endet mit einem Leerzeichen</translation>
+    </message>
+    <message>
+        <source>a name cannot hold / or \: results stay in the destination folder</source>
+        <translation>ein Name darf kein / oder \ enthalten: Ergebnisse bleiben im Zielordner</translation>
+    </message>
+    <message>
+        <source>a name cannot hold control characters such as line breaks</source>
+        <translation>ein Name darf keine Steuerzeichen wie Zeilenumbrüche enthalten</translation>
+    </message>
+    <message>
+        <source>a } has no opening {</source>
+        <translation>zu einer } fehlt die öffnende {</translation>
+    </message>
+    <message>
+        <source>a { has no closing }</source>
+        <translation>zu einer { fehlt die schließende }</translation>
+    </message>
+    <message>
+        <source>%1 is no placeholder: use {name}, {effect}, {scale} or {n}</source>
+        <extracomment>%1 is what the user wrote between braces, braces included. The placeholders stay as they are.</extracomment>
+        <translation>%1 ist kein Platzhalter: möglich sind {name}, {effect}, {scale} und {n}</translation>
+    </message>
+    <message>
+        <source>a name of dots alone stands for a folder</source>
+        <translation>ein Name nur aus Punkten steht für einen Ordner</translation>
+    </message>
+    <message>
+        <source>the name the pattern gives is too long (%1 bytes; at most %2)</source>
+        <extracomment>%1 is the name&apos;s length in bytes, %2 the most a file system takes.</extracomment>
+        <translation>der Name aus dem Muster ist zu lang (%1 Bytes; höchstens %2)</translation>
+    </message>
+    <message>
+        <source>skipped: another picture of this batch takes the name %1</source>
+        <extracomment>Why a picture was skipped. %1 is the result&apos;s file name.</extracomment>
+        <translation>übersprungen: ein anderes Bild dieser Stapelverarbeitung erhält den Namen %1</translation>
+    </message>
+    <message>
+        <source>skipped: the destination already holds %1</source>
+        <extracomment>Why a picture was skipped. %1 is the result&apos;s file name.</extracomment>
+        <translation>übersprungen: im Zielordner liegt schon %1</translation>
     </message>
 </context>
 <context>
