@@ -427,11 +427,20 @@ dabei nie geändert werden.
 </translation>
     </message>
     <message>
+        <source>--name &quot;%1&quot;: %2</source>
+        <extracomment>%1 is the pattern the user gave, %2 why it cannot name results.</extracomment>
+        <translation>--name „%1“: %2</translation>
+    </message>
+    <message>
         <source>  --effect simple|quadtree  the pixel effect (default: simple)
   --scale N                 the scale, 1 to 100
   --format png|jpg|bmp|webp|tiff  the output format
   --quality N               of JPEG and WebP results, 1 to 100
   --output FOLDER           where results go (made when missing)
+  --name PATTERN            results&apos; names: text and {name} (the default),
+                            {effect}, {scale}, {n}; the extension follows
+  --skip-existing           skip a picture whose result&apos;s name is taken
+                            (not a failure) rather than add a number
   --jobs N                  pictures converted at once (default: automatic)
   --keep-metadata           results keep the date, camera and copyright
                             (never the location)
@@ -445,6 +454,11 @@ dabei nie geändert werden.
   --format png|jpg|bmp|webp|tiff  das Ausgabeformat
   --quality N               Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100
   --output ORDNER           Ziel der Ergebnisse (wird bei Bedarf angelegt)
+  --name MUSTER             Namen der Ergebnisse: Text und {name} (Standard),
+                            {effect}, {scale}, {n}; die Endung folgt
+  --skip-existing           ein Bild überspringen, dessen Ergebnisname schon
+                            vergeben ist (kein Fehler), statt eine Nummer
+                            anzufügen
   --jobs N                  so viele Bilder gleichzeitig (Standard: automatisch)
   --keep-metadata           Ergebnisse behalten Datum, Kamera und Copyright
                             (nie den Aufnahmeort)
@@ -484,6 +498,11 @@ dabei nie geändert werden.
     <message>
         <source>the name is empty</source>
         <translation>der Name ist leer</translation>
+    </message>
+    <message>
+        <source>the name pattern &quot;%1&quot; in %2 cannot name results: %3</source>
+        <extracomment>%1 is the pattern, %2 the settings file, %3 why it cannot be used.</extracomment>
+        <translation>das Namensmuster „%1“ in %2 ist unbrauchbar: %3</translation>
     </message>
 </context>
 <context>

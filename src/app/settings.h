@@ -48,6 +48,12 @@ public:
     // Whether results keep the source's dates, camera and copyright: "ON";
     // off when absent.
     bool keepsCameraInformation() const;
+    // The results' name pattern (see pipeline::OutputNames), as stored:
+    // "{name}" when absent. Checked where it is used.
+    QString namePattern() const;
+    // Whether a picture whose result's name is taken is skipped ("SKIP")
+    // rather than given the next number; numbered when absent.
+    bool skipsTakenNames() const;
 
     // Each stores its value and rewrites the file. They throw
     // platform::OSError the first time the file cannot be written (or is not
@@ -60,6 +66,8 @@ public:
     void setQuality(int quality);
     void setShowPreview(bool on);
     void setKeepsCameraInformation(bool on);
+    void setNamePattern(const QString &pattern);
+    void setSkipsTakenNames(bool on);
 
     // Deletes the file; nothing is written from then on, so a restarted
     // program starts from the defaults.
