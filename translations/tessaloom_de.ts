@@ -268,6 +268,49 @@
         <source>Results keep the date the picture was taken, the camera&apos;s make and model and the copyright; never where it was taken</source>
         <translation>Ergebnisse behalten das Aufnahmedatum, Hersteller und Modell der Kamera und das Copyright, nie den Aufnahmeort</translation>
     </message>
+    <message>
+        <source>Output Names...</source>
+        <translation>Ausgabenamen...</translation>
+    </message>
+    <message>
+        <source>How results are named, and what happens when a name is taken</source>
+        <translation>Wie Ergebnisse heißen und was geschieht, wenn ein Name vergeben ist</translation>
+    </message>
+</context>
+<context>
+    <name>OutputNamesDialog</name>
+    <message>
+        <source>Output Names</source>
+        <translation>Ausgabenamen</translation>
+    </message>
+    <message>
+        <source>&amp;Name of each result:</source>
+        <translation>&amp;Name jedes Ergebnisses:</translation>
+    </message>
+    <message>
+        <source>Name of each result</source>
+        <translation>Name jedes Ergebnisses</translation>
+    </message>
+    <message>
+        <source>{name}: the picture&apos;s name, {effect}: simple or quadtree, {scale}: the scale, {n}: its number in the batch (1, 2, 3...). The format&apos;s extension is added.</source>
+        <translation>{name}: der Name des Bildes, {effect}: simple oder quadtree, {scale}: die Skalierung, {n}: seine Nummer in der Stapelverarbeitung (1, 2, 3...). Die Endung des Formats wird angefügt.</translation>
+    </message>
+    <message>
+        <source>Example</source>
+        <translation>Beispiel</translation>
+    </message>
+    <message>
+        <source>When a name is taken</source>
+        <translation>Wenn ein Name vergeben ist</translation>
+    </message>
+    <message>
+        <source>Add a &amp;number, as in &quot;photo (2).png&quot;</source>
+        <translation>Eine N&amp;ummer anfügen, wie in „Foto (2).png“</translation>
+    </message>
+    <message>
+        <source>&amp;Skip the picture</source>
+        <translation>Bild &amp;überspringen</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -538,6 +581,11 @@ dabei nie geändert werden.
     <message>
         <source>Completed</source>
         <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>The name pattern &quot;%1&quot; cannot name results: %2</source>
+        <extracomment>%1 is the pattern, %2 why it cannot be used.</extracomment>
+        <translation>Das Namensmuster „%1“ ist unbrauchbar: %2</translation>
     </message>
 </context>
 <context>
@@ -995,6 +1043,24 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>Not sent</source>
         <extracomment>Why a call to the web site has no result: it was never sent.</extracomment>
         <translation>Nicht gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>widgets::OutputNamesDialog</name>
+    <message>
+        <source>photo</source>
+        <extracomment>The name the example picture has in the dialog&apos;s example.</extracomment>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Cannot be used: %1</source>
+        <extracomment>Under the name pattern; %1 says why it cannot be used, as a phrase.</extracomment>
+        <translation>Nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <extracomment>Under the name pattern: %1 is the name it gives the example picture, or why it gives none.</extracomment>
+        <translation>Beispiel: %1</translation>
     </message>
 </context>
 <context>

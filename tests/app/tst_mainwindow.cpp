@@ -142,8 +142,8 @@ private Q_SLOTS:
         QCOMPARE(texts("fileMenu"),
                  QStringList({"Clear", "-", "Add Files...", "Add Folder...", "-", "Exit"}));
         QCOMPARE(texts("settingsMenu"),
-                 QStringList({"Show Preview", "Keep date and camera information", "-",
-                              "Reset to Defaults..."}));
+                 QStringList({"Show Preview", "Keep date and camera information", "Output Names...",
+                              "-", "Reset to Defaults..."}));
         QCOMPARE(texts("helpMenu"), QStringList({"Online Help", "-", "Update Notifications", "-",
                                                  "Send Feedback...", "About..."}));
         QCOMPARE(texts("listMenu"), QStringList({"Open", "Open Folder Location...", "Properties",

@@ -54,6 +54,7 @@ struct MainWindowControls
           actionExit(control<QAction>(w, "actionExit")),
           actionShowPreview(control<QAction>(w, "actionShowPreview")),
           actionKeepCameraInformation(control<QAction>(w, "actionKeepCameraInformation")),
+          actionOutputNames(control<QAction>(w, "actionOutputNames")),
           actionResetToDefaults(control<QAction>(w, "actionResetToDefaults")),
           actionOnlineHelp(control<QAction>(w, "actionOnlineHelp")),
           actionUpdateNotifications(control<QAction>(w, "actionUpdateNotifications")),
@@ -92,6 +93,7 @@ struct MainWindowControls
     QAction *actionExit;
     QAction *actionShowPreview;
     QAction *actionKeepCameraInformation;
+    QAction *actionOutputNames;
     QAction *actionResetToDefaults;
     QAction *actionOnlineHelp;
     QAction *actionUpdateNotifications;
