@@ -308,6 +308,49 @@
         <source>Pictures added with their sub-folders go into the same folders below the destination</source>
         <translation>Mit ihren Unterordnern hinzugefügte Bilder kommen in dieselben Ordner unter dem Zielordner</translation>
     </message>
+    <message>
+        <source>Output Names...</source>
+        <translation>Ausgabenamen...</translation>
+    </message>
+    <message>
+        <source>How results are named, and what happens when a name is taken</source>
+        <translation>Wie Ergebnisse heißen und was geschieht, wenn ein Name vergeben ist</translation>
+    </message>
+</context>
+<context>
+    <name>OutputNamesDialog</name>
+    <message>
+        <source>Output Names</source>
+        <translation>Ausgabenamen</translation>
+    </message>
+    <message>
+        <source>&amp;Name of each result:</source>
+        <translation>&amp;Name jedes Ergebnisses:</translation>
+    </message>
+    <message>
+        <source>Name of each result</source>
+        <translation>Name jedes Ergebnisses</translation>
+    </message>
+    <message>
+        <source>{name}: the picture&apos;s name, {effect}: simple or quadtree, {scale}: the scale, {n}: its number in the batch (1, 2, 3...). The format&apos;s extension is added.</source>
+        <translation>{name}: der Name des Bildes, {effect}: simple oder quadtree, {scale}: die Skalierung, {n}: seine Nummer in der Stapelverarbeitung (1, 2, 3...). Die Endung des Formats wird angefügt.</translation>
+    </message>
+    <message>
+        <source>Example</source>
+        <translation>Beispiel</translation>
+    </message>
+    <message>
+        <source>When a name is taken</source>
+        <translation>Wenn ein Name vergeben ist</translation>
+    </message>
+    <message>
+        <source>Add a &amp;number, as in &quot;photo (2).png&quot;</source>
+        <translation>Eine N&amp;ummer anfügen, wie in „Foto (2).png“</translation>
+    </message>
+    <message>
+        <source>&amp;Skip the picture</source>
+        <translation>Bild &amp;überspringen</translation>
+    </message>
 </context>
 <context>
     <name>SettingsPanel</name>
@@ -467,11 +510,20 @@ dabei nie geändert werden.
 </translation>
     </message>
     <message>
+        <source>--name &quot;%1&quot;: %2</source>
+        <extracomment>%1 is the pattern the user gave, %2 why it cannot name results.</extracomment>
+        <translation>--name „%1“: %2</translation>
+    </message>
+    <message>
         <source>  --effect simple|quadtree  the pixel effect (default: simple)
   --scale N                 the scale, 1 to 100
   --format png|jpg|bmp|webp|tiff  the output format
   --quality N               of JPEG and WebP results, 1 to 100
   --output FOLDER           where results go (made when missing)
+  --name PATTERN            results&apos; names: text and {name} (the default),
+                            {effect}, {scale}, {n}; the extension follows
+  --skip-existing           skip a picture whose result&apos;s name is taken
+                            (not a failure) rather than add a number
   --jobs N                  pictures converted at once (default: automatic)
   --keep-metadata           results keep the date, camera and copyright
                             (never the location)
@@ -487,6 +539,11 @@ dabei nie geändert werden.
   --format png|jpg|bmp|webp|tiff  das Ausgabeformat
   --quality N               Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100
   --output ORDNER           Ziel der Ergebnisse (wird bei Bedarf angelegt)
+  --name MUSTER             Namen der Ergebnisse: Text und {name} (Standard),
+                            {effect}, {scale}, {n}; die Endung folgt
+  --skip-existing           ein Bild überspringen, dessen Ergebnisname schon
+                            vergeben ist (kein Fehler), statt eine Nummer
+                            anzufügen
   --jobs N                  so viele Bilder gleichzeitig (Standard: automatisch)
   --keep-metadata           Ergebnisse behalten Datum, Kamera und Copyright
                             (nie den Aufnahmeort)
@@ -529,6 +586,11 @@ dabei nie geändert werden.
         <source>not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file</source>
         <translation>keine PNG-, JPEG-, GIF-, BMP-, TIFF-, WebP-, HEIC- oder AVIF-Datei</translation>
     </message>
+    <message>
+        <source>the name pattern &quot;%1&quot; in %2 cannot name results: %3</source>
+        <extracomment>%1 is the pattern, %2 the settings file, %3 why it cannot be used.</extracomment>
+        <translation>das Namensmuster „%1“ in %2 ist unbrauchbar: %3</translation>
+    </message>
 </context>
 <context>
     <name>app::ConversionController</name>
@@ -563,6 +625,11 @@ dabei nie geändert werden.
     <message>
         <source>Completed</source>
         <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>The name pattern &quot;%1&quot; cannot name results: %2</source>
+        <extracomment>%1 is the pattern, %2 why it cannot be used.</extracomment>
+        <translation>Das Namensmuster „%1“ ist unbrauchbar: %2</translation>
     </message>
 </context>
 <context>
@@ -816,6 +883,16 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>%1 converted (%2 from damaged pictures), %3 failed, stopped</source>
         <translation>%1 konvertiert (%2 aus beschädigten Bildern), %3 fehlgeschlagen, angehalten</translation>
     </message>
+    <message>
+        <source>%1, %2 skipped, stopped</source>
+        <extracomment>%1 is the summary so far, such as &quot;9 converted, 1 failed&quot;; %2 is how many pictures were skipped because their result&apos;s name was taken.</extracomment>
+        <translation>%1, %2 übersprungen, angehalten</translation>
+    </message>
+    <message>
+        <source>%1, %2 skipped</source>
+        <extracomment>%1 is the summary so far, such as &quot;9 converted, 1 failed&quot;; %2 is how many pictures were skipped because their result&apos;s name was taken.</extracomment>
+        <translation>%1, %2 übersprungen</translation>
+    </message>
 </context>
 <context>
     <name>pipeline::BatchFolders</name>
@@ -906,6 +983,57 @@ Bitte versuchen Sie es später noch einmal.</translation>
     </message>
 </context>
 <context>
+    <name>pipeline::OutputNames</name>
+    <message>
+        <source>the pattern is empty</source>
+        <translation>das Muster ist leer</translation>
+    </message>
+    <message>
+        <source>the pattern begins or ends with a blank</source>
+        <translation>das Muster beginnt oder endet mit einem Leerzeichen</translation>
+    </message>
+    <message>
+        <source>a name cannot hold / or \: results stay in the destination folder</source>
+        <translation>ein Name darf kein / oder \ enthalten: Ergebnisse bleiben im Zielordner</translation>
+    </message>
+    <message>
+        <source>a name cannot hold control characters such as line breaks</source>
+        <translation>ein Name darf keine Steuerzeichen wie Zeilenumbrüche enthalten</translation>
+    </message>
+    <message>
+        <source>a } has no opening {</source>
+        <translation>zu einer } fehlt die öffnende {</translation>
+    </message>
+    <message>
+        <source>a { has no closing }</source>
+        <translation>zu einer { fehlt die schließende }</translation>
+    </message>
+    <message>
+        <source>%1 is no placeholder: use {name}, {effect}, {scale} or {n}</source>
+        <extracomment>%1 is what the user wrote between braces, braces included. The placeholders stay as they are.</extracomment>
+        <translation>%1 ist kein Platzhalter: möglich sind {name}, {effect}, {scale} und {n}</translation>
+    </message>
+    <message>
+        <source>a name of dots alone stands for a folder</source>
+        <translation>ein Name nur aus Punkten steht für einen Ordner</translation>
+    </message>
+    <message>
+        <source>the name the pattern gives is too long (%1 bytes; at most %2)</source>
+        <extracomment>%1 is the name&apos;s length in bytes, %2 the most a file system takes.</extracomment>
+        <translation>der Name aus dem Muster ist zu lang (%1 Bytes; höchstens %2)</translation>
+    </message>
+    <message>
+        <source>skipped: another picture of this batch takes the name %1</source>
+        <extracomment>Why a picture was skipped. %1 is the result&apos;s file name.</extracomment>
+        <translation>übersprungen: ein anderes Bild dieser Stapelverarbeitung erhält den Namen %1</translation>
+    </message>
+    <message>
+        <source>skipped: the destination already holds %1</source>
+        <extracomment>Why a picture was skipped. %1 is the result&apos;s file name.</extracomment>
+        <translation>übersprungen: im Zielordner liegt schon %1</translation>
+    </message>
+</context>
+<context>
     <name>pipeline::Preview</name>
     <message>
         <source>The picture has changed.</source>
@@ -991,6 +1119,24 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>Not sent</source>
         <extracomment>Why a call to the web site has no result: it was never sent.</extracomment>
         <translation>Nicht gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>widgets::OutputNamesDialog</name>
+    <message>
+        <source>photo</source>
+        <extracomment>The name the example picture has in the dialog&apos;s example.</extracomment>
+        <translation>Foto</translation>
+    </message>
+    <message>
+        <source>Cannot be used: %1</source>
+        <extracomment>Under the name pattern; %1 says why it cannot be used, as a phrase.</extracomment>
+        <translation>Nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <extracomment>Under the name pattern: %1 is the name it gives the example picture, or why it gives none.</extracomment>
+        <translation>Beispiel: %1</translation>
     </message>
 </context>
 <context>

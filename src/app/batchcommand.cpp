@@ -1,5 +1,7 @@
 #include "batchcommand.h"
 
+#include "pipeline/outputnames.h"
+
 #include <QCoreApplication>
 
 namespace app {
@@ -70,6 +72,11 @@ UsageMistake takeOption(BatchCommand &command, const QString &name, const QStrin
                                       "--jobs takes a number of 1 or more, not \"%1\""),
                     value};
         command.jobs = *jobs;
+    } else if (name == QLatin1String("--name")) {
+        if (!pipeline::OutputNames::problem(value).isEmpty())
+            //: %1 is the pattern the user gave, %2 why it cannot name results.
+            return {QT_TRANSLATE_NOOP("app::BatchCommand", "--name \"%1\": %2"), value, true};
+        command.namePattern = value;
     }
     return {};
 }
@@ -104,7 +111,8 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
 
     static const QStringList WithValue = {QStringLiteral("--effect"), QStringLiteral("--scale"),
                                           QStringLiteral("--format"), QStringLiteral("--output"),
-                                          QStringLiteral("--jobs"),   QStringLiteral("--quality")};
+                                          QStringLiteral("--jobs"),   QStringLiteral("--quality"),
+                                          QStringLiteral("--name")};
     BatchCommand command;
     bool convert = false;
     bool optionsEnded = false;
@@ -133,6 +141,8 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
             command.recursive = true;
         } else if (argument == QLatin1String("--keep-structure")) {
             command.keepStructure = true;
+        } else if (argument == QLatin1String("--skip-existing")) {
+            command.skipExisting = true;
         } else {
             const qsizetype equals = argument.indexOf(QLatin1Char('='));
             const QString name = equals < 0 ? argument : argument.first(equals);
@@ -168,6 +178,8 @@ QString UsageMistake::toString() const
     if (!text)
         return {};
     const QString line = QCoreApplication::translate("app::BatchCommand", text);
+    if (badNamePattern && value)
+        return line.arg(*value, pipeline::OutputNames::problem(*value));
     return value ? line.arg(*value) : line;
 }
 
@@ -199,6 +211,10 @@ QString batchUsage(const QString &programName)
                "  --format png|jpg|bmp|webp|tiff  the output format\n"
                "  --quality N               of JPEG and WebP results, 1 to 100\n"
                "  --output FOLDER           where results go (made when missing)\n"
+               "  --name PATTERN            results' names: text and {name} (the default),\n"
+               "                            {effect}, {scale}, {n}; the extension follows\n"
+               "  --skip-existing           skip a picture whose result's name is taken\n"
+               "                            (not a failure) rather than add a number\n"
                "  --jobs N                  pictures converted at once (default: automatic)\n"
                "  --keep-metadata           results keep the date, camera and copyright\n"
                "                            (never the location)\n"

@@ -15,6 +15,9 @@ struct UsageMistake
 {
     const char *text = nullptr;        // English, marked in the "app::BatchCommand" context
     std::optional<QString> value = {}; // what stands for the %1 in it, if it has one
+    // `value` is a name pattern that cannot be used; why (see
+    // pipeline::OutputNames::problem()) stands for the %2.
+    bool badNamePattern = false;
 
     bool isEmpty() const { return text == nullptr; }
     // One line, in the language of the translations loaded now.
@@ -37,16 +40,18 @@ struct BatchCommand
     Action action = Action::Window;
     QStringList inputs; // files and folders, as given
     std::optional<pipeline::Effect> effect;
-    std::optional<int> scale;      // 1 to 100
-    std::optional<QString> format; // one of outputFormats()
-    std::optional<int> quality;    // 1 to 100
-    QString output;                // where results go; empty: the stored destination
-    int jobs = 0;                  // pictures at once; 0: the stored choice
-    bool quiet = false;            // no progress lines
-    bool keepMetadata = false;     // results keep dates, camera and copyright
-    bool recursive = false;        // folders with their sub-folders
-    bool keepStructure = false;    // results in the pictures' folders below the output
-    UsageMistake error;            // for Action::Usage
+    std::optional<int> scale;           // 1 to 100
+    std::optional<QString> format;      // one of outputFormats()
+    std::optional<int> quality;         // 1 to 100
+    QString output;                     // where results go; empty: the stored destination
+    int jobs = 0;                       // pictures at once; 0: the stored choice
+    bool quiet = false;                 // no progress lines
+    bool keepMetadata = false;          // results keep dates, camera and copyright
+    bool recursive = false;             // folders with their sub-folders
+    bool keepStructure = false;         // results in the pictures' folders below the output
+    std::optional<QString> namePattern; // checked; none: the stored one
+    bool skipExisting = false;          // a taken name skips its picture
+    UsageMistake error;                 // for Action::Usage
 };
 
 // The formats a result can take, as the window names them.

@@ -142,6 +142,9 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             .quality = m_setup.quality,
             .keepsCameraInformation = m_setup.keepMetadata,
             .subfolder = m_setup.keepStructure ? picture.folder : QString(),
+            .namePattern = m_setup.namePattern,
+            .takenNames =
+                m_setup.skipExisting ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
         };
     }
     return std::nullopt;
@@ -158,6 +161,14 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
     const NamedPicture &picture = m_pictures.at(m_taken.at(index));
     if (result.stopped)
         return;
+    if (result.skipped) {
+        // Asked for: said as progress is, not as a failure.
+        ++m_done;
+        clearLine();
+        if (!m_setup.quiet)
+            write(m_err, QStringLiteral("%1: %2\n").arg(picture.shown, result.failure));
+        return;
+    }
     if (!result.stored)
         return failed(picture, result.failure);
     ++m_done;
@@ -225,9 +236,9 @@ void ConsoleBatch::batchFinished(int stored, int, bool stopped)
     if (m_outputError != 0)
         return Q_EMIT finished(m_outputError == EPIPE ? 128 + SIGPIPE : 1);
     if (!m_setup.quiet)
-        write(m_err,
-              pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged()) +
-                  QLatin1Char('\n'));
+        write(m_err, pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged(),
+                                            m_batch.skipped()) +
+                         QLatin1Char('\n'));
     Q_EMIT finished(stopped ? 130 : m_failed > 0 ? 1 : 0);
 }
 
@@ -298,6 +309,17 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     setup.quiet = command.quiet;
     setup.keepMetadata = command.keepMetadata || settings.keepsCameraInformation();
     setup.keepStructure = command.keepStructure;
+    // An option's pattern was checked with the arguments; a stored one is
+    // checked as the window checks it.
+    setup.namePattern = command.namePattern.value_or(settings.namePattern());
+    if (const QString problem = pipeline::OutputNames::problem(setup.namePattern);
+        !problem.isEmpty())
+        //: %1 is the pattern, %2 the settings file, %3 why it cannot be used.
+        return fail(QCoreApplication::translate("app::ConsoleBatch",
+                                                "the name pattern \"%1\" in %2 cannot name "
+                                                "results: %3")
+                        .arg(setup.namePattern, settings.fileName(), problem));
+    setup.skipExisting = command.skipExisting || settings.skipsTakenNames();
     setup.terminal = ::isatty(STDERR_FILENO) == 1;
     setup.program = program;
     // A reader that goes away shows as a failed write, so the batch stops

@@ -43,9 +43,11 @@ struct ConsoleBatchSetup
     int jobs = 0;               // 0: one per core, within the memory at hand
     bool keepMetadata = false;  // results keep dates, camera and copyright
     bool keepStructure = false; // results go into the pictures' folders below the destination
-    bool quiet = false;         // no progress
-    bool terminal = false;      // progress on one line that updates itself
-    QString program;            // names the program in its own messages
+    QString namePattern = pipeline::OutputNames::defaultPattern(); // checked by the caller
+    bool skipExisting = false; // a picture whose result's name is taken is skipped
+    bool quiet = false;        // no progress
+    bool terminal = false;     // progress on one line that updates itself
+    QString program;           // names the program in its own messages
 };
 
 // Converts the pictures with the window's batch engine, writing each
@@ -63,8 +65,9 @@ public:
     void stop();
 
 Q_SIGNALS:
-    // 0: every picture converted; 1: some failed, or a result's path could
-    // not be written; 141: the reader of the paths went away; 130: stopped.
+    // 0: every picture converted (or skipped for a taken name); 1: some
+    // failed, or a result's path could not be written; 141: the reader of
+    // the paths went away; 130: stopped.
     void finished(int exitStatus);
 
 private:

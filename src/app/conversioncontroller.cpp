@@ -61,6 +61,12 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
 
 ConversionController::~ConversionController() = default;
 
+void ConversionController::setOutputNames(const QString &pattern, bool skipsTakenNames)
+{
+    m_namePattern = pattern;
+    m_skipsTakenNames = skipsTakenNames;
+}
+
 bool ConversionController::isConverting() const
 {
     return m_batch->isRunning();
@@ -267,6 +273,11 @@ void ConversionController::startBatch(int parallel, BatchScope scope)
         BatchFolders::typedDestination(m_views.panel.destination());
     if (!destination.refusal.isEmpty())
         return Q_EMIT errorOccurred(destination.refusal);
+    // settings.ini may hold a pattern the window would not take.
+    if (const QString problem = pipeline::OutputNames::problem(m_namePattern); !problem.isEmpty())
+        //: %1 is the pattern, %2 why it cannot be used.
+        return Q_EMIT errorOccurred(
+            tr("The name pattern \"%1\" cannot name results: %2").arg(m_namePattern, problem));
     privateFolder();
     if (const QString problem = BatchFolders::problem(destination.folder, *m_tempFolder);
         !problem.isEmpty())
@@ -324,6 +335,9 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
         .quality = panel.quality(),
         .keepsCameraInformation = m_keepsCameraInformation,
         .subfolder = m_keepsFolderStructure ? list.rowFolder(row) : QString(),
+        .namePattern = m_namePattern,
+        .takenNames =
+            m_skipsTakenNames ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
     };
 }
 
@@ -342,7 +356,7 @@ void ConversionController::imageFinished(int index, const pipeline::ConversionRe
     reportProgress();
     Q_EMIT logChanged(m_batch->log().text());
     m_report.imageFinished(index, result);
-    if (result.stopped)
+    if (result.stopped || result.skipped)
         return;
     m_batchRows.setOutcome(index, result.stored);
     if (result.stored)
@@ -364,9 +378,9 @@ void ConversionController::finished(int stored, int failed, bool stopped)
     m_views.panel.setConverting(false);
     //: In the status bar: the batch has ended.
     Q_EMIT statusChanged(stopped ? tr("Stopped") : tr("Completed"));
-    Q_EMIT batchFinished(
-        pipeline::batchSummary(stored, failed, stopped, m_batch->storedFromDamaged()));
-    m_report.end(stored, failed, stopped, m_batch->storedFromDamaged());
+    Q_EMIT batchFinished(pipeline::batchSummary(stored, failed, stopped,
+                                                m_batch->storedFromDamaged(), m_batch->skipped()));
+    m_report.end(stored, failed, stopped, m_batch->storedFromDamaged(), m_batch->skipped());
     Q_EMIT batchReported(m_report);
     // A scale raised from 0 by the batch, or settings changed while a
     // preview could not follow: the pane shows what is chosen now.

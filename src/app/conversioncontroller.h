@@ -8,6 +8,7 @@
 
 #include "batchrows.h"
 #include "pipeline/batchreport.h"
+#include "pipeline/outputnames.h"
 #include "pipeline/preview.h"
 
 #include <memory>
@@ -55,9 +56,9 @@ public:
     // Converts the list's rows in order, `parallel` images at once (0: one
     // per core; see pipeline::Batch::setParallel()), rows added meanwhile
     // included. A missing tool, a destination that is not a full path or
-    // cannot be made or written, or a private folder that cannot be made is
-    // reported through errorOccurred() and starts nothing. With
-    // BatchScope::Failed only the rows whose picture failed the last time
+    // cannot be made or written, a private folder that cannot be made, or a
+    // name pattern that cannot name results is reported through
+    // errorOccurred() and starts nothing. With BatchScope::Failed only the rows whose picture failed the last time
     // are converted again; nothing starts when there are none.
     enum class BatchScope
     {
@@ -78,6 +79,11 @@ public:
     // Whether a row's picture that came with its folder's sub-folders goes
     // into the same folder below the destination.
     void setKeepsFolderStructure(bool on) { m_keepsFolderStructure = on; }
+    // The results' name pattern (see pipeline::OutputNames), checked when a
+    // batch starts, and whether a picture whose name is taken is skipped
+    // rather than numbered; a running batch takes them from its next
+    // picture on.
+    void setOutputNames(const QString &pattern, bool skipsTakenNames);
     const pipeline::Preview &preview() const { return *m_preview; }
     // The pane shows a part of the picture at full size, with the effect
     // worked out on that part, instead of the whole picture fitted.
@@ -137,6 +143,8 @@ private:
     QString m_destination; // where the running batch stores, absolute
     bool m_keepsCameraInformation = false;
     bool m_keepsFolderStructure = true;
+    QString m_namePattern = pipeline::OutputNames::defaultPattern();
+    bool m_skipsTakenNames = false;
     pipeline::BatchReport m_report;
     int m_started = 0;
     int m_done = 0;

@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "settings.h"
 #include "ui_mainwindow.h"
+#include "widgets/outputnamesdialog.h"
 #include "widgets/themedicon.h"
 #include "windowicons.h"
 #include "windowkeys.h"
@@ -138,6 +139,7 @@ void MainWindow::connectControls()
         m_conversions->setKeepsCameraInformation(on);
         storeSetting([on](WindowSettings &settings) { settings.setKeepsCameraInformation(on); });
     });
+    connect(ui.actionOutputNames, &QAction::triggered, this, &MainWindow::chooseOutputNames);
 
     connect(ui.imageList, &List::filesDropped, images, &Images::addUrls);
     connect(ui.imageList, &List::deleteKeyPressed, images, &Images::deleteSelected);
@@ -204,6 +206,7 @@ void MainWindow::applySettings()
     m_conversions->setKeepsCameraInformation(m_settings->keepsCameraInformation());
     m_ui->actionKeepFolderStructure->setChecked(m_settings->keepsFolderStructure());
     m_conversions->setKeepsFolderStructure(m_settings->keepsFolderStructure());
+    m_conversions->setOutputNames(m_settings->namePattern(), m_settings->skipsTakenNames());
     m_conversions->setPreviewEnabled(m_settings->showPreview());
 }
 
@@ -349,6 +352,35 @@ void MainWindow::togglePreview()
     const bool on = m_ui->actionShowPreview->isChecked();
     storeSetting([on](WindowSettings &settings) { settings.setShowPreview(on); });
     m_conversions->setPreviewEnabled(on);
+}
+
+void MainWindow::chooseOutputNames()
+{
+    // Window-modal without a loop of its own: a running batch goes on.
+    auto *dialog = new widgets::OutputNamesDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setPattern(m_settings->namePattern());
+    dialog->setSkipsTakenNames(m_settings->skipsTakenNames());
+    const widgets::SettingsPanel &panel = *m_ui->settingsPanel;
+    // The current picture's name, when there is one; the dialog's own else.
+    const QString current = m_ui->imageList->currentPath();
+    const pipeline::NameFields example{
+        .name = current.isEmpty() ? QString() : pipeline::OutputNames::sourceName(current),
+        .effect = panel.isSimpleEffect() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree,
+        .scale = panel.scale(),
+        .number = 1};
+    dialog->setExample(example, panel.format());
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QString pattern = dialog->pattern();
+        const bool skips = dialog->skipsTakenNames();
+        // Stored only when changed: untouched, the file stays as it was.
+        if (pattern != m_settings->namePattern())
+            storeSetting([&](WindowSettings &settings) { settings.setNamePattern(pattern); });
+        if (skips != m_settings->skipsTakenNames())
+            storeSetting([&](WindowSettings &settings) { settings.setSkipsTakenNames(skips); });
+        m_conversions->setOutputNames(pattern, skips);
+    });
+    dialog->open();
 }
 
 void MainWindow::chooseDestination()

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void exit();
     void resetToDefaults();
     void togglePreview();
+    void chooseOutputNames();
     void showError(const QString &text);
     void showErrors(const QString &text, const QString &details);
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "pipeline/outputnames.h"
 #include "platform/folders.h"
 #include "platform/oserror.h"
 
@@ -104,6 +105,16 @@ bool WindowSettings::keepsCameraInformation() const
     return read("KeepMetadata", {}) == QStringLiteral("ON");
 }
 
+QString WindowSettings::namePattern() const
+{
+    return read("NamePattern", pipeline::OutputNames::defaultPattern());
+}
+
+bool WindowSettings::skipsTakenNames() const
+{
+    return read("TakenNames", {}) == QStringLiteral("SKIP");
+}
+
 bool WindowSettings::keepsFolderStructure() const
 {
     return read("KeepStructure", {}) != QStringLiteral("OFF");
@@ -143,6 +154,16 @@ void WindowSettings::setShowPreview(bool on)
 void WindowSettings::setKeepsCameraInformation(bool on)
 {
     store("KeepMetadata", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void WindowSettings::setNamePattern(const QString &pattern)
+{
+    store("NamePattern", pattern);
+}
+
+void WindowSettings::setSkipsTakenNames(bool on)
+{
+    store("TakenNames", on ? QStringLiteral("SKIP") : QStringLiteral("NUMBER"));
 }
 
 void WindowSettings::setKeepsFolderStructure(bool on)

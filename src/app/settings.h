@@ -51,6 +51,12 @@ public:
     // Whether results of pictures added with their sub-folders go into the
     // same folders below the destination: on unless "OFF".
     bool keepsFolderStructure() const;
+    // The results' name pattern (see pipeline::OutputNames), as stored:
+    // "{name}" when absent. Checked where it is used.
+    QString namePattern() const;
+    // Whether a picture whose result's name is taken is skipped ("SKIP")
+    // rather than given the next number; numbered when absent.
+    bool skipsTakenNames() const;
 
     // Each stores its value and rewrites the file. They throw
     // platform::OSError the first time the file cannot be written (or is not
@@ -64,6 +70,8 @@ public:
     void setShowPreview(bool on);
     void setKeepsCameraInformation(bool on);
     void setKeepsFolderStructure(bool on);
+    void setNamePattern(const QString &pattern);
+    void setSkipsTakenNames(bool on);
 
     // Deletes the file; nothing is written from then on, so a restarted
     // program starts from the defaults.

@@ -1,9 +1,6 @@
 #include "batch.h"
 
-#include "outputfiles.h"
 #include "toolworker.h"
-
-#include "platform/filenames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,16 +11,20 @@
 
 namespace pipeline {
 
+namespace {
+
+QString inFolder(const QString &folder, const QString &fileName)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + fileName
+                                             : folder + QLatin1Char('/') + fileName;
+}
+
+} // namespace
+
 QString batchOutputPath(const QString &destination, const QString &input, const QString &format)
 {
-    // The name the user gave, not that of a link to a name that is not UTF-8.
-    const QString original = platform::originalPath(input);
-    const QString base =
-        splitExtension(original.mid(original.lastIndexOf(QLatin1Char('/')) + 1)).stem;
-    QString folder = destination;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + base + QLatin1Char('.') + format.toLower();
+    return inFolder(destination,
+                    OutputNames::sourceName(input) + QLatin1Char('.') + format.toLower());
 }
 
 QString resolveDestination(const QString &typed, const QString &home)
@@ -39,6 +40,14 @@ QString resolveDestination(const QString &typed, const QString &home)
 }
 
 namespace {
+
+// Where the picture's result goes: its folder below the destination.
+QString resultFolder(const BatchImage &image)
+{
+    const QString destination = resolveDestination(image.destination);
+    return image.subfolder.isEmpty() ? destination
+                                     : destination + QLatin1Char('/') + image.subfolder;
+}
 
 // Each form of the summary is a text of its own, so that translators see
 // it whole: by how many results came from damaged pictures (none, one,
@@ -64,17 +73,28 @@ const char *const SummaryTexts[3][2][2] = {
 
 } // namespace
 
-QString batchSummary(int stored, int failed, bool stopped, int fromDamaged)
+QString batchSummary(int stored, int failed, bool stopped, int fromDamaged, int skipped)
 {
     const int damagedForm = fromDamaged <= 0 ? 0 : fromDamaged == 1 ? 1 : 2;
-    QString text = QCoreApplication::translate(
-                       "pipeline::Batch", SummaryTexts[damagedForm][failed > 0][stopped ? 1 : 0])
+    const bool stoppedForm = stopped && skipped <= 0; // else said after the skipped
+    QString text = QCoreApplication::translate("pipeline::Batch",
+                                               SummaryTexts[damagedForm][failed > 0][stoppedForm])
                        .arg(stored);
     if (damagedForm == 2)
         text = text.arg(fromDamaged);
     if (failed > 0)
         text = text.arg(failed);
-    return text;
+    if (skipped <= 0)
+        return text;
+    if (stopped)
+        //: %1 is the summary so far, such as "9 converted, 1 failed"; %2 is how
+        //: many pictures were skipped because their result's name was taken.
+        return QCoreApplication::translate("pipeline::Batch", "%1, %2 skipped, stopped")
+            .arg(text, QString::number(skipped));
+    //: %1 is the summary so far, such as "9 converted, 1 failed"; %2 is how
+    //: many pictures were skipped because their result's name was taken.
+    return QCoreApplication::translate("pipeline::Batch", "%1, %2 skipped")
+        .arg(text, QString::number(skipped));
 }
 
 int conversionsAtOnce(int setting, int cores)
@@ -128,6 +148,7 @@ void Batch::start(const QString &toolFolder, const QString &tempFolder, NextImag
     m_stored = 0;
     m_storedFromDamaged = 0;
     m_failed = 0;
+    m_skipped = 0;
 
     const int cores = std::max(1, QThread::idealThreadCount());
     const int count = conversionsAtOnce(m_parallelSetting, cores);
@@ -186,12 +207,18 @@ void Batch::startMore()
         }
         if (!m_waiting)
             break;
+        // Its name is chosen now, beside those of the conversions running.
+        const std::variant<QString, ConversionResult> output = outputOf(*m_waiting);
+        if (const auto *instead = std::get_if<ConversionResult>(&output)) {
+            passOver(*std::exchange(m_waiting, std::nullopt), *instead);
+            continue;
+        }
         const qint64 memory = conversionMemory(m_waiting->size);
         // One conversion always runs; more only while their pictures fit.
         if (runningCount() > 0 && m_memoryLimit >= 0 && m_memoryInUse + memory > m_memoryLimit)
             break;
         const BatchImage image = *std::exchange(m_waiting, std::nullopt);
-        startImage(*free, int(free - m_slots.begin()), image, memory);
+        startImage(*free, int(free - m_slots.begin()), image, std::get<QString>(output), memory);
     }
     if (runningCount() == 0 && (m_stopping || m_listDone)) {
         m_running = false;
@@ -213,18 +240,43 @@ void Batch::endWorkers()
     }
 }
 
-void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint64 memory)
+std::variant<QString, ConversionResult> Batch::outputOf(const BatchImage &image) const
+{
+    const NameFields fields{.name = OutputNames::sourceName(image.input),
+                            .effect = image.effect,
+                            .scale = image.scale,
+                            .number = m_index + 1};
+    const ResultName name = OutputNames::fileName(image.namePattern, fields, image.format);
+    if (!name.problem.isEmpty())
+        return ConversionResult{.failure = name.problem};
+    const OutputChoice choice = OutputNames::choose(inFolder(resultFolder(image), name.fileName),
+                                                    image.takenNames, m_reserved);
+    if (choice.path.isEmpty())
+        return ConversionResult{.skipped = true, .failure = choice.skipReason};
+    return choice.path;
+}
+
+void Batch::passOver(const BatchImage &image, const ConversionResult &result)
+{
+    const int index = m_index++;
+    if (result.skipped)
+        ++m_skipped;
+    else
+        ++m_failed;
+    Q_EMIT imageStarted(index, image.input);
+    Q_EMIT imageFinished(index, result);
+}
+
+void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, const QString &output,
+                       qint64 memory)
 {
     // A destination typed meanwhile may not exist yet; whether it could be
     // made shows in the image failing.
-    QString destination = resolveDestination(image.destination);
-    if (!image.subfolder.isEmpty())
-        destination += QLatin1Char('/') + image.subfolder;
-    QDir().mkpath(destination);
+    QDir().mkpath(resultFolder(image));
     ConversionJob job;
     job.input = image.input;
-    job.output =
-        uniqueFileName(batchOutputPath(destination, image.input, image.format), m_reserved);
+    job.output = output;
+    job.takenNames = image.takenNames;
     job.effect = image.effect;
     job.scale = image.scale;
     job.quality = image.quality;
@@ -249,7 +301,9 @@ void Batch::conversionFinished(Slot &slot, const ConversionResult &result)
     if (result.stored) {
         ++m_stored;
         m_storedFromDamaged += slot.damaged ? 1 : 0;
-    } else if (!result.stopped)
+    } else if (result.skipped)
+        ++m_skipped;
+    else if (!result.stopped)
         ++m_failed;
     const int index = std::exchange(slot.index, -1);
     m_reserved.remove(slot.output);

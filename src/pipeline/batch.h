@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion.h"
+#include "outputnames.h"
 #include "toolcommand.h"
 
 #include <QDir>
@@ -14,15 +15,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace pipeline {
 
 class ToolWorker;
 
-// Where a batch stores one image before the name is made unique: the
-// destination, a separator unless it ends in one, the input's file name
-// without the part from its last dot on, ".", the format in lower case.
+// Where a batch stores one image under the default name pattern before the
+// name is made unique: the destination, a separator unless it ends in one,
+// the input's file name without the part from its last dot on, ".", the
+// format in lower case.
 QString batchOutputPath(const QString &destination, const QString &input, const QString &format);
 
 // The folder a typed destination names, as a desktop user means it: "~"
@@ -35,8 +38,10 @@ QString resolveDestination(const QString &typed, const QString &home = QDir::hom
 // "9 converted, 1 failed" when any image produced no file; ", stopped" is
 // added when the user ended it early. Results from pictures that could be
 // read only in part are counted in brackets: "3 converted (1 from a
-// damaged picture)".
-QString batchSummary(int stored, int failed, bool stopped = false, int fromDamaged = 0);
+// damaged picture)". Pictures skipped for a taken name follow the failed:
+// "3 converted, 2 skipped".
+QString batchSummary(int stored, int failed, bool stopped = false, int fromDamaged = 0,
+                     int skipped = 0);
 
 // One image of a batch as the window gives it when the image's turn comes.
 struct BatchImage
@@ -55,6 +60,10 @@ struct BatchImage
     // ("2024/May"; "" for the destination itself). Never leaves it: taken
     // from a folder walk, not from the user's typing.
     QString subfolder = {};
+    // The result's name (see OutputNames; checked before the batch starts)
+    // and what becomes of the picture when that name is taken.
+    QString namePattern = OutputNames::defaultPattern();
+    TakenNames takenNames = TakenNames::AddNumber;
 };
 
 // How many conversions a batch runs at once: `setting` when positive, but
@@ -78,7 +87,9 @@ std::chrono::milliseconds batchTimeLimit(QSize size);
 // effect, the scale) applies to the rest. Output names are chosen in list order when each image
 // starts, skipping the names of conversions still running, so they are those one after the other
 // gives; except that a name left free by an image that fails while later ones with the same name
-// have started stays unused.
+// have started stays unused (or, when taken names are skipped, the later ones are skipped). An
+// image skipped for its name, or whose name the pattern cannot give, is reported when its turn
+// comes without running the tool.
 class Batch : public QObject
 {
     Q_OBJECT
@@ -108,6 +119,10 @@ public:
     // How many stored results of the running or last batch came from
     // damaged pictures.
     int storedFromDamaged() const { return m_storedFromDamaged; }
+    // How many images of the running or last batch were skipped because
+    // their name was taken; finished() counts them neither as stored nor
+    // as failed.
+    int skipped() const { return m_skipped; }
 
 Q_SIGNALS:
     // `index` counts the images of this batch from 0, in the order they
@@ -129,7 +144,12 @@ private:
 
     void startMore();
     void endWorkers();
-    void startImage(Slot &slot, int slotNumber, const BatchImage &image, qint64 memory);
+    // Where the next image's result goes, or what is reported for it in
+    // place of a conversion.
+    std::variant<QString, ConversionResult> outputOf(const BatchImage &image) const;
+    void passOver(const BatchImage &image, const ConversionResult &result);
+    void startImage(Slot &slot, int slotNumber, const BatchImage &image, const QString &output,
+                    qint64 memory);
     void conversionFinished(Slot &slot, const ConversionResult &result);
     int runningCount() const;
 
@@ -148,6 +168,7 @@ private:
     int m_stored = 0;
     int m_storedFromDamaged = 0;
     int m_failed = 0;
+    int m_skipped = 0;
     bool m_running = false;
     bool m_stopping = false;
     bool m_listDone = false;

@@ -38,12 +38,13 @@ void BatchReport::imageFinished(int image, const ConversionResult &result)
     m_failures.insert(after, failure);
 }
 
-void BatchReport::end(int stored, int failed, bool stopped, int fromDamaged)
+void BatchReport::end(int stored, int failed, bool stopped, int fromDamaged, int skipped)
 {
     m_stored = stored;
     m_failed = failed;
     m_stopped = stopped;
     m_fromDamaged = fromDamaged;
+    m_skipped = skipped;
 }
 
 QString BatchReport::outcome() const
@@ -58,7 +59,7 @@ QString BatchReport::outcome() const
 
 QString BatchReport::counts() const
 {
-    return batchSummary(m_stored, m_failed, false, m_fromDamaged);
+    return batchSummary(m_stored, m_failed, false, m_fromDamaged, m_skipped);
 }
 
 QString BatchReport::oneLine() const

@@ -29,11 +29,12 @@ public:
     void imageStarted(int image, const QString &input);
     void imageFinished(int image, const ConversionResult &result);
     // The counts as the batch gives them at its end.
-    void end(int stored, int failed, bool stopped, int fromDamaged);
+    void end(int stored, int failed, bool stopped, int fromDamaged, int skipped = 0);
 
     int stored() const { return m_stored; }
     bool stopped() const { return m_stopped; }
-    // In the order the images were taken, however they finished.
+    // In the order the images were taken, however they finished; pictures
+    // skipped for a taken name too, with a reason that says so.
     const QList<BatchFailure> &failures() const { return m_failures; }
     // Where the last stored result went; where the batch began storing
     // when nothing was stored.
@@ -54,6 +55,7 @@ private:
     int m_stored = 0;
     int m_failed = 0;
     int m_fromDamaged = 0;
+    int m_skipped = 0;
     bool m_stopped = false;
 };
 

@@ -226,8 +226,15 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
     const metadata::CameraInformation camera = job.keepsCameraInformation && format != "bmp"
                                                    ? metadata::readCameraInformation(job.input)
                                                    : metadata::CameraInformation();
+    // Where the output's name was taken meanwhile: the next free name, or
+    // no result at all.
+    const bool numbered = job.takenNames == TakenNames::AddNumber;
+    PlaceResult placed = PlaceResult::Failed;
     if (format.isEmpty() && (asksForPpm(job.output) || (profile.isEmpty() && camera.isEmpty()))) {
-        outcome.storedAs = moveToFreeName(run.result, job.output);
+        if (numbered)
+            outcome.storedAs = moveToFreeName(run.result, job.output);
+        else
+            placed = moveWithoutReplacing(run.result, job.output);
     } else {
         QByteArray bytes = format.isEmpty()
                                ? storedPng(run.result, profile)
@@ -244,7 +251,17 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
                 return outcome;
             }
         }
-        outcome.storedAs = writeToFreeName(bytes, job.output);
+        if (numbered)
+            outcome.storedAs = writeToFreeName(bytes, job.output);
+        else
+            placed = writeNewFile(job.output, bytes);
+    }
+    if (placed == PlaceResult::Placed)
+        outcome.storedAs = job.output;
+    if (placed == PlaceResult::NameTaken) {
+        outcome.skipped = true;
+        outcome.failure = OutputNames::takenReason(job.output);
+        return outcome;
     }
     outcome.stored = !outcome.storedAs.isEmpty();
     if (!outcome.stored)

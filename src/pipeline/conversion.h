@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capturedrun.h"
+#include "outputnames.h"
 #include "toolcommand.h"
 
 #include "metadata/colourprofile.h"
@@ -45,12 +46,16 @@ struct ConversionJob
     // The result keeps the input's dates, camera and copyright (see
     // metadata::CameraInformation).
     bool keepsCameraInformation = false;
+    // When the output's name is taken by the time the result is stored: the
+    // next free name, or no result (the conversion counts as skipped).
+    TakenNames takenNames = TakenNames::AddNumber;
 };
 
 struct ConversionResult
 {
     bool stored = false;
     bool stopped = false;  // ended by stop() before a result was stored
+    bool skipped = false;  // not stored as its name was taken (see TakenNames::Skip)
     QString failure = {};  // why nothing was stored, as a user reads it
     QString storedAs = {}; // the output path, or the next free name when it was taken
 };
@@ -81,7 +86,8 @@ PreparedRun prepareRun(const ConversionJob &job);
 // file; `toolMessage` (see CapturedRun::failureReason()) is the reason
 // given when it failed. Never replaces anything: when the output name was taken
 // meanwhile, or is a folder or a link, the result goes to the next free
-// name. Leaves nothing of the run in the private folder.
+// name, or nowhere when the job skips taken names. Leaves nothing of the run
+// in the private folder.
 ConversionResult storeResult(const ConversionJob &job, const PreparedRun &run, bool toolSucceeded,
                              const QString &toolMessage);
 

@@ -154,6 +154,15 @@ private Q_SLOTS:
             << QStringList{"--convert", "--keep-metadata", "a"} << A::Convert << QStringList{"a"};
         QTest::newRow("value missing")
             << QStringList{"--convert", "a", "--output"} << A::Usage << QStringList{};
+        QTest::newRow("name and skip existing")
+            << QStringList{"--convert", "--name", "{name}-{n}", "--skip-existing", "a"}
+            << A::Convert << QStringList{"a"};
+        QTest::newRow("name leaving the destination")
+            << QStringList{"--convert", "--name=../{name}", "a"} << A::Usage << QStringList{};
+        QTest::newRow("name with an unknown placeholder")
+            << QStringList{"--convert", "--name", "{unknown}", "a"} << A::Usage << QStringList{};
+        QTest::newRow("empty name")
+            << QStringList{"--convert", "--name=", "a"} << A::Usage << QStringList{};
     }
     void parsing()
     {
@@ -186,6 +195,11 @@ private Q_SLOTS:
         QTest::newRow("bad scale")
             << QStringList{"--convert", "--scale", "x", "a.png"} << 2 << QByteArray()
             << QByteArray("--scale takes") << QString() << usage;
+        QTest::newRow("bad name")
+            << QStringList{"--convert", "--name", "/abs/{name}", "a.png"} << 2 << QByteArray()
+            << QByteArray("tessaloom: --name \"/abs/{name}\": a name cannot hold / or \\: "
+                          "results stay in the destination folder\n")
+            << QString() << usage;
         // In the terminal's language, as the window.
         const QByteArray german("Aufruf: tessaloom");
         QTest::newRow("help in German") << QStringList{"--help"} << 0 << german << QByteArray()
@@ -193,6 +207,10 @@ private Q_SLOTS:
         QTest::newRow("bad option in German")
             << QStringList{"--convert", "--bogus", "a.png"} << 2 << QByteArray()
             << QByteArray("unbekannte Option --bogus") << QStringLiteral("de") << german;
+        QTest::newRow("bad name in German")
+            << QStringList{"--convert", "--name", "{Name}", "a.png"} << 2 << QByteArray()
+            << QByteArray("--name „{Name}“: {Name} ist kein Platzhalter") << QStringLiteral("de")
+            << german;
     }
     void theProgramAnswers()
     {
@@ -246,15 +264,19 @@ private Q_SLOTS:
     void foldersThatCannotTakeResults_data()
     {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<QByteArray>("stored"); // settings.ini's destination
+        QTest::addColumn<QByteArray>("stored"); // a line of settings.ini
         QTest::addColumn<QString>("tempFolder");
         QTest::addColumn<QByteArray>("onErr"); // how standard error begins
         QTest::newRow("output that cannot be made")
             << QStringList{"--output", "/proc/nope"} << QByteArray() << QString()
             << QByteArray("tessaloom: Cannot create the destination folder /proc/nope: ");
         QTest::newRow("stored destination that is relative")
-            << QStringList() << QByteArray("c") << QString()
+            << QStringList() << QByteArray("Destination=c") << QString()
             << QByteArray("tessaloom: The destination folder \"c\" is not a full path");
+        // One the window would not take, written by hand.
+        QTest::newRow("stored name pattern that leaves the destination")
+            << QStringList{"--output", "out"} << QByteArray("NamePattern=../{name}") << QString()
+            << QByteArray("tessaloom: the name pattern \"../{name}\" in ");
         QTest::newRow("private folder that cannot be made")
             << QStringList{"--output", "out"} << QByteArray() << QStringLiteral("/proc")
             << QByteArray("tessaloom: Cannot create a private folder for the tool in /proc: ");
@@ -267,7 +289,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, onErr);
         if (!stored.isEmpty())
             QVERIFY(writeFile(path(QStringLiteral("app/settings.ini")),
-                              "[Settings]\r\nDestination=" + stored + "\r\n"));
+                              "[Settings]\r\n" + stored + "\r\n"));
         m_tempFolder = tempFolder;
         QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
         QByteArray out;
@@ -522,6 +544,59 @@ private Q_SLOTS:
         const QByteArray entries = exiv2.readAllStandardOutput().simplified();
         QCOMPARE(entries.contains("Exif.Image.Make Maker"), kept);
         QVERIFY(!entries.contains("GPS"));
+    }
+
+    // --name and the stored pattern name the results; --skip-existing and
+    // the stored choice skip a picture whose name is taken, which is said
+    // and is no failure. The user's file stays as it was.
+    void namesAndTakenNames_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("stored"); // lines of settings.ini
+        QTest::addColumn<QStringList>("results");
+        const QByteArray pattern("NamePattern={name}-{effect}{scale}\r\n");
+        const QStringList skipped{"one-simple3.png"};
+        QTest::newRow("options") << QStringList{"--name", "{name}-{effect}{scale}",
+                                                "--skip-existing"}
+                                 << QByteArray("NamePattern={n}\r\n") << skipped;
+        QTest::newRow("stored") << QStringList() << pattern + "TakenNames=SKIP\r\n" << skipped;
+        QTest::newRow("stored pattern, numbered")
+            << QStringList() << pattern << QStringList{"one-simple3.png", "two-simple3 (2).png"};
+    }
+
+    void namesAndTakenNames()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, results);
+        const QByteArray settings = "[Settings]\r\n" + stored;
+        const QString settingsFile = path(QStringLiteral("app/settings.ini"));
+        QVERIFY(writeFile(settingsFile, settings));
+        QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
+        QVERIFY(writePicture(path(QStringLiteral("two.png")), 40, 30));
+        const QString out = path(QStringLiteral("out"));
+        const QString mine = out + QStringLiteral("/two-simple3.png");
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(writeFile(mine, "the user's own file"));
+
+        QByteArray stdOut;
+        QByteArray stdErr;
+        QCOMPARE(run(QStringList{"--convert", "--scale", "3", "--output", out} + options +
+                         QStringList{"one.png", "two.png"},
+                     &stdOut, &stdErr),
+                 0);
+        // As they are stored: pictures converted at once may end in any order.
+        QStringList printed = QString::fromUtf8(stdOut).split(u'\n', Qt::SkipEmptyParts);
+        printed.sort();
+        QCOMPARE(printed.join(u'\n'), out + u'/' + results.join(u'\n' + out + u'/'));
+        const bool skips = results.size() == 1;
+        QCOMPARE(stdErr.contains("two.png: skipped: the destination already holds "
+                                 "two-simple3.png\n"),
+                 skips);
+        QVERIFY2(stdErr.endsWith(skips ? "1 converted, 1 skipped\n" : "2 converted\n"),
+                 stdErr.constData());
+        QCOMPARE(readFile(mine), QByteArray("the user's own file"));
+        QCOMPARE(readFile(settingsFile), settings);
     }
 
     // -r walks the folders below those given; --keep-structure puts each

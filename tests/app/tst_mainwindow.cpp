@@ -145,13 +145,14 @@ private Q_SLOTS:
                               "Add Folder with Sub-folders...", "-", "Exit"}));
         QCOMPARE(texts("settingsMenu"),
                  QStringList({"Show Preview", "Keep date and camera information",
-                              "Keep folder structure", "-", "Reset to Defaults..."}));
+                              "Keep folder structure", "Output Names...", "-",
+                              "Reset to Defaults..."}));
         QCOMPARE(texts("helpMenu"), QStringList({"Online Help", "-", "Update Notifications", "-",
                                                  "Send Feedback...", "About..."}));
         QCOMPARE(texts("listMenu"),
                  QStringList({"Open", "Open Folder Location...", "Properties", "-",
-                              "Delete Selected", "Delete All", "Undo", "-", "Convert Failed Again",
-                              "Remove Converted from List"}));
+                              "Delete Selected", "Delete All", "Undo", "-",
+                              "Convert Failed Again", "Remove Converted from List"}));
     }
 
     void restoresStoredChoices_data()

@@ -3,11 +3,13 @@
 #include "platform/filenames.h"
 #include "testfiles.h"
 #include "widgets/imagelistwidget.h"
+#include "widgets/outputnamesdialog.h"
 #include "widgets/previewpane.h"
 #include "widgets/themedicon.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <array>
 #include <memory>
@@ -130,6 +133,24 @@ class TestBatchWindow : public QObject, private MainWindowFixture
         QVERIFY(writeFile(m_appFolder + QStringLiteral("/settings.ini"),
                           "[Settings]\r\nParallel=" + QByteArray::number(conversions) + "\r\n"));
         openWindow();
+    }
+
+    // Opens "Output Names..." and gives its dialog, shown.
+    widgets::OutputNamesDialog *openOutputNames()
+    {
+        ui().actionOutputNames->trigger();
+        auto *dialog = m_form->findChild<widgets::OutputNamesDialog *>();
+        if (!dialog || !dialog->isVisible())
+            qFatal("Output Names... shows no dialog");
+        return dialog;
+    }
+    // Presses one of the dialog's buttons; the dialog goes.
+    void closeOutputNames(widgets::OutputNamesDialog *dialog,
+                          QDialogButtonBox::StandardButton which)
+    {
+        QTest::mouseClick(control<QDialogButtonBox>(dialog, "buttonBox")->button(which),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!m_form->findChild<widgets::OutputNamesDialog *>());
     }
 
 private Q_SLOTS:
@@ -240,6 +261,119 @@ private Q_SLOTS:
         QVERIFY(readFile(out + QStringLiteral("/photo (2).jpg")).startsWith("\xFF\xD8\xFF"));
         QCOMPARE(status(), QStringLiteral("Completed"));
         QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted, 1 failed"));
+    }
+
+    // "Output Names..." takes only a pattern that can name results, showing
+    // why not or the name it gives the current picture; what it chooses is
+    // stored only when changed, and names the next batch's results. A
+    // picture whose name is taken is skipped when so chosen: listed with
+    // its reason, counted apart, its row not marked failed; else numbered.
+    void outputNames()
+    {
+        const QString settings = m_appFolder + QStringLiteral("/settings.ini");
+        const QString out = path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const QString mine = out + QStringLiteral("/other-simple.png");
+        QVERIFY(writeFile(mine, "the user's own file"));
+        add({picture(QStringLiteral("in/beach.png")), picture(QStringLiteral("in/other.png"))});
+        ui().destinationEdit->setText(out);
+        clickRow(0);
+        const QByteArray untouched = readFile(settings);
+
+        // Accepted or cancelled unchanged, and cancelled after changes,
+        // nothing is stored.
+        for (const bool accept : {true, false}) {
+            auto *dialog = openOutputNames();
+            QCOMPARE(control<QLineEdit>(dialog, "patternEdit")->text(), QStringLiteral("{name}"));
+            QVERIFY(control<QRadioButton>(dialog, "addNumberButton")->isChecked());
+            QCOMPARE(control<QLabel>(dialog, "exampleLabel")->text(),
+                     QStringLiteral("Example: beach.png"));
+            if (!accept) {
+                control<QLineEdit>(dialog, "patternEdit")->setText(QStringLiteral("{n}"));
+                control<QRadioButton>(dialog, "skipButton")->setChecked(true);
+            }
+            closeOutputNames(dialog, accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            QCOMPARE(readFile(settings), untouched);
+        }
+
+        auto *dialog = openOutputNames();
+        auto *edit = control<QLineEdit>(dialog, "patternEdit");
+        const QLabel *example = control<QLabel>(dialog, "exampleLabel");
+        QPushButton *ok =
+            control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+        edit->setText(QStringLiteral("../{name}"));
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(example->text(), QStringLiteral("Cannot be used: a name cannot hold / or \\: "
+                                                 "results stay in the destination folder"));
+        // Enter in the field neither.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        edit->setText(QStringLiteral("{name}-{effect}"));
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(example->text(), QStringLiteral("Example: beach-simple.png"));
+        control<QRadioButton>(dialog, "skipButton")->setChecked(true);
+        closeOutputNames(dialog, QDialogButtonBox::Ok);
+        QVERIFY(readFile(settings).contains("\r\nNamePattern={name}-{effect}\r\n"));
+        QVERIFY(readFile(settings).contains("\r\nTakenNames=SKIP\r\n"));
+
+        convert();
+        QCOMPARE(entries(out), QStringList({"beach-simple.png", "other-simple.png"}));
+        QCOMPARE(readFile(mine), QByteArray("the user's own file"));
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted, 1 skipped"));
+        QCOMPARE(control<QLabel>(m_form.get(), "countsLabel")->text(),
+                 QStringLiteral("1 converted, 1 skipped"));
+        const auto *listed = control<QTreeWidget>(m_form.get(), "failureList");
+        QCOMPARE(listed->topLevelItemCount(), 1);
+        QCOMPARE(listed->topLevelItem(0)->text(0), QStringLiteral("other.png"));
+        QCOMPARE(listed->topLevelItem(0)->text(1),
+                 QStringLiteral("skipped: the destination already holds other-simple.png"));
+        QCOMPARE(ui().imageList->failure(1), QString());
+
+        // Numbered again, the results of that batch take numbers too.
+        dialog = openOutputNames();
+        QCOMPARE(control<QLineEdit>(dialog, "patternEdit")->text(),
+                 QStringLiteral("{name}-{effect}"));
+        QVERIFY(control<QRadioButton>(dialog, "skipButton")->isChecked());
+        control<QRadioButton>(dialog, "addNumberButton")->setChecked(true);
+        closeOutputNames(dialog, QDialogButtonBox::Ok);
+        QVERIFY(readFile(settings).contains("\r\nTakenNames=NUMBER\r\n"));
+        convert();
+        QCOMPARE(entries(out), QStringList({"beach-simple (2).png", "beach-simple.png",
+                                            "other-simple (2).png", "other-simple.png"}));
+        QCOMPARE(readFile(mine), QByteArray("the user's own file"));
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("2 converted"));
+        QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
+    // A pattern the window would not take, written into settings.ini by
+    // hand, is said once when Convert is pressed, and nothing starts; the
+    // dialog shows it with the reason until it is put right.
+    void aStoredPatternThatCannotNameResults()
+    {
+        closeWindow();
+        QVERIFY(writeFile(m_appFolder + QStringLiteral("/settings.ini"),
+                          "[Settings]\r\nNamePattern=/tmp/{name}\r\n"));
+        openWindow();
+        add({picture(QStringLiteral("in/photo.png"))});
+        const QString out = path(QStringLiteral("out"));
+        ui().destinationEdit->setText(out);
+        QTest::mouseClick(ui().convertButton, Qt::LeftButton);
+        QCOMPARE(m_dialogs.messages.size(), 1);
+        QCOMPARE(m_dialogs.messages[0].text,
+                 QStringLiteral("The name pattern \"/tmp/{name}\" cannot name results: a name "
+                                "cannot hold / or \\: results stay in the destination folder"));
+        QCOMPARE(m_dialogs.messages[0].caption, QStringLiteral("ERROR"));
+        QCOMPARE(toolRuns(), 0);
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(ui().convertButton->text(), QStringLiteral("Convert"));
+
+        auto *dialog = openOutputNames();
+        QVERIFY(control<QLabel>(dialog, "exampleLabel")->text().startsWith("Cannot be used: "));
+        control<QLineEdit>(dialog, "patternEdit")->setText(QStringLiteral("{name}"));
+        closeOutputNames(dialog, QDialogButtonBox::Ok);
+        convert();
+        QCOMPARE(entries(out), QStringList{"photo.png"});
+        QCOMPARE(m_dialogs.messages.size(), 1);
     }
 
     // Off unless the user turns it on (and nothing is stored until then);

@@ -4,6 +4,7 @@
 #include "pipeline/capturedrun.h"
 #include "pipeline/conversion.h"
 #include "pipeline/outputfiles.h"
+#include "pipeline/outputnames.h"
 #include "pipeline/privatefolder.h"
 #include "pipeline/toolcommand.h"
 #include "pipeline/toolinput.h"
@@ -1394,23 +1395,31 @@ private Q_SLOTS:
     }
 
     // A name taken after the batch chose it (by a file, a folder or a
-    // dangling link) sends the result to the next free name.
-    void aNameTakenMeanwhileGoesToTheNextFree_data()
+    // dangling link) sends the result to the next free name, or, when taken
+    // names are skipped, nowhere.
+    void aNameTakenMeanwhileIsNeverReplaced_data()
     {
         QTest::addColumn<QString>("occupant");
         QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("skips");
         QTest::newRow("file, png") << "file"
-                                   << ".png";
+                                   << ".png" << false;
         QTest::newRow("folder, png") << "folder"
-                                     << ".png";
+                                     << ".png" << false;
         QTest::newRow("dangling link, jpg") << "dangling"
-                                            << ".jpg";
+                                            << ".jpg" << false;
+        // The tool's PNG moved, and a JPEG written.
+        QTest::newRow("file, png, skipped") << "file"
+                                            << ".png" << true;
+        QTest::newRow("dangling link, jpg, skipped") << "dangling"
+                                                     << ".jpg" << true;
     }
 
-    void aNameTakenMeanwhileGoesToTheNextFree()
+    void aNameTakenMeanwhileIsNeverReplaced()
     {
         QFETCH(QString, occupant);
         QFETCH(QString, extension);
+        QFETCH(bool, skips);
         QTemporaryDir dir;
         const QString output = dir.filePath(QStringLiteral("taken") + extension);
         if (occupant == QStringLiteral("file"))
@@ -1421,9 +1430,22 @@ private Q_SLOTS:
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), output));
         CommandLog log;
         ConversionResult result;
-        QVERIFY2(convertImage(job(m_input, output), log, &result), qPrintable(log.text()));
-        QCOMPARE(result.storedAs, dir.filePath(QStringLiteral("taken (2)") + extension));
-        QCOMPARE(QImage(result.storedAs).size(), QSize(97, 61));
+        ConversionJob taken = job(m_input, output);
+        taken.takenNames = skips ? TakenNames::Skip : TakenNames::AddNumber;
+        const bool stored = convertImage(taken, log, &result);
+        if (skips) {
+            QVERIFY(!stored);
+            QVERIFY(result.skipped);
+            QCOMPARE(result.failure, "skipped: the destination already holds taken" + extension);
+            QCOMPARE(QDir(dir.path())
+                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                    QDir::System),
+                     QStringList{"taken" + extension});
+        } else {
+            QVERIFY2(stored, qPrintable(log.text()));
+            QCOMPARE(result.storedAs, dir.filePath(QStringLiteral("taken (2)") + extension));
+            QCOMPARE(QImage(result.storedAs).size(), QSize(97, 61));
+        }
         if (occupant == QStringLiteral("file"))
             QCOMPARE(readFile(output), QByteArray("the user's own file"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
@@ -1791,18 +1813,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("failed");
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<int>("fromDamaged");
+        QTest::addColumn<int>("skipped");
         QTest::addColumn<QString>("text");
-        QTest::newRow("all") << 3 << 0 << false << 0 << "3 converted";
-        QTest::newRow("failed, stopped") << 9 << 1 << true << 0 << "9 converted, 1 failed, stopped";
+        QTest::newRow("all") << 3 << 0 << false << 0 << 0 << "3 converted";
+        QTest::newRow("failed, stopped")
+            << 9 << 1 << true << 0 << 0 << "9 converted, 1 failed, stopped";
         QTest::newRow("one damaged")
-            << 3 << 1 << false << 1 << "3 converted (1 from a damaged picture), 1 failed";
+            << 3 << 1 << false << 1 << 0 << "3 converted (1 from a damaged picture), 1 failed";
         QTest::newRow("two damaged")
-            << 4 << 0 << false << 2 << "4 converted (2 from damaged pictures)";
-        QTest::newRow("stopped") << 2 << 0 << true << 0 << "2 converted, stopped";
+            << 4 << 0 << false << 2 << 0 << "4 converted (2 from damaged pictures)";
+        QTest::newRow("stopped") << 2 << 0 << true << 0 << 0 << "2 converted, stopped";
         QTest::newRow("one damaged, stopped")
-            << 1 << 0 << true << 1 << "1 converted (1 from a damaged picture), stopped";
+            << 1 << 0 << true << 1 << 0 << "1 converted (1 from a damaged picture), stopped";
         QTest::newRow("damaged, failed, stopped")
-            << 5 << 2 << true << 3 << "5 converted (3 from damaged pictures), 2 failed, stopped";
+            << 5 << 2 << true << 3 << 0
+            << "5 converted (3 from damaged pictures), 2 failed, stopped";
+        QTest::newRow("skipped") << 3 << 0 << false << 0 << 2 << "3 converted, 2 skipped";
+        QTest::newRow("damaged, failed, skipped, stopped")
+            << 5 << 2 << true << 1 << 4
+            << "5 converted (1 from a damaged picture), 2 failed, 4 skipped, stopped";
     }
 
     void summaries()
@@ -1811,8 +1840,9 @@ private Q_SLOTS:
         QFETCH(int, failed);
         QFETCH(bool, stopped);
         QFETCH(int, fromDamaged);
+        QFETCH(int, skipped);
         QFETCH(QString, text);
-        QCOMPARE(batchSummary(stored, failed, stopped, fromDamaged), text);
+        QCOMPARE(batchSummary(stored, failed, stopped, fromDamaged, skipped), text);
     }
 
     void outputPaths_data()
@@ -1850,6 +1880,190 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(pipeline::batchOutputPath(destination, input, format), expected);
+    }
+
+    // The names patterns give "photo" at scale 20 as the third picture, and
+    // the patterns refused with their reason.
+    void namePatterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected"); // the file name; none when refused
+        QTest::addColumn<QString>("problem");  // how the refusal begins
+        const auto named = [](const char *row, const QString &pattern, Effect effect,
+                              const char *format, const char *expected) {
+            QTest::newRow(row) << pattern << effect << QString::fromUtf8(format)
+                               << QString::fromUtf8(expected) << QString();
+        };
+        const auto refused = [](const char *row, const QString &pattern, const char *problem) {
+            QTest::newRow(row) << pattern << Effect::Simple << QStringLiteral("PNG") << QString()
+                               << QString::fromUtf8(problem);
+        };
+        named("default", OutputNames::defaultPattern(), Effect::Simple, "JPG", "photo.jpg");
+        named("every placeholder", "{name}-{effect}-{scale}-{n}", Effect::Quadtree, "WEBP",
+              "photo-quadtree-20-3.webp");
+        named("simple", "{effect}", Effect::Simple, "PNG", "simple.png");
+        named("text, a placeholder twice", "Bild {n} von {n}", Effect::Simple, "TIFF",
+              "Bild 3 von 3.tiff");
+        named("dots among text", "..{name}..", Effect::Simple, "PNG", "..photo...png");
+        named("no placeholder", "same", Effect::Simple, "PNG", "same.png");
+        const QString separators =
+            QStringLiteral("a name cannot hold / or \\: results stay in the destination folder");
+        refused("parent folder", "../x", qPrintable(separators));
+        refused("absolute", "/abs/{name}", qPrintable(separators));
+        refused("subfolder", "{name}/x", qPrintable(separators));
+        refused("backslash", "..\\{name}", qPrintable(separators));
+        refused("dot dot", "..", "a name of dots alone stands for a folder");
+        refused("dot", ".", "a name of dots alone stands for a folder");
+        refused("empty", "", "the pattern is empty");
+        refused("blanks", " \t ", "the pattern is empty");
+        refused("trailing blank", "{name} ", "the pattern begins or ends with a blank");
+        refused("NUL", QStringLiteral("a") + QChar(0) + QStringLiteral("{n}"),
+                "a name cannot hold control characters");
+        refused("line break", "{name}\n", "the pattern begins or ends");
+        refused("line break within", "a\nb", "a name cannot hold control characters");
+        refused("unknown", "{unknown}",
+                "{unknown} is no placeholder: use {name}, {effect}, "
+                "{scale} or {n}");
+        refused("placeholders are lower case", "{Name}", "{Name} is no placeholder");
+        refused("empty braces", "x{}", "{} is no placeholder");
+        refused("unclosed", "{name", "a { has no closing }");
+        refused("unopened", "name}", "a } has no opening {");
+        refused("too long", QString(252, u'x'),
+                "the name the pattern gives is too long (256 "
+                "bytes; at most 255)");
+    }
+
+    void namePatterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(Effect, effect);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QFETCH(QString, problem);
+        const ResultName name = OutputNames::fileName(
+            pattern, {.name = "photo", .effect = effect, .scale = 20, .number = 3}, format);
+        QCOMPARE(name.fileName, expected);
+        QVERIFY2(name.problem.startsWith(problem) && name.problem.isEmpty() == problem.isEmpty(),
+                 qPrintable(name.problem));
+        // The pattern alone is refused for what does not hang on the picture.
+        const bool ofThePattern = !problem.startsWith(QStringLiteral("the name the pattern"));
+        QCOMPARE(OutputNames::problem(pattern), ofThePattern ? name.problem : QString());
+    }
+
+    // A taken name: on disk (files; folders in "/") or held by a picture of
+    // the same batch still being converted ("!").
+    void takenNames_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<bool>("skips");
+        QTest::addColumn<QString>("expected"); // none: skipped
+        QTest::addColumn<QString>("reason");
+        const QString onDisk = QStringLiteral("skipped: the destination already holds same.png");
+        const QString held =
+            QStringLiteral("skipped: another picture of this batch takes the name same.png");
+        QTest::newRow("free, numbers") << QStringList() << false << "same.png" << QString();
+        QTest::newRow("free, skips") << QStringList() << true << "same.png" << QString();
+        QTest::newRow("taken, numbers")
+            << QStringList{"same.png", "same (2).png"} << false << "same (3).png" << QString();
+        QTest::newRow("taken, skips") << QStringList{"same.png"} << true << QString() << onDisk;
+        QTest::newRow("a folder, skips") << QStringList{"same.png/"} << true << QString() << onDisk;
+        // Two pictures that a pattern gives the same name.
+        QTest::newRow("held, numbers")
+            << QStringList{"same.png!"} << false << "same (2).png" << QString();
+        QTest::newRow("held, skips") << QStringList{"same.png!"} << true << QString() << held;
+    }
+
+    void takenNames()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(bool, skips);
+        QFETCH(QString, expected);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QSet<QString> held;
+        for (const QString &name : existing) {
+            if (name.endsWith(u'!'))
+                held.insert(dir.filePath(name.chopped(1)));
+            else if (name.endsWith(u'/'))
+                QVERIFY(QDir(dir.path()).mkpath(name));
+            else
+                QVERIFY(writeFile(dir.filePath(name), "the user's own file"));
+        }
+        const OutputChoice choice =
+            OutputNames::choose(dir.filePath(QStringLiteral("same.png")),
+                                skips ? TakenNames::Skip : TakenNames::AddNumber, held);
+        QCOMPARE(choice.path, expected.isEmpty() ? QString() : dir.filePath(expected));
+        QCOMPARE(choice.skipReason, reason);
+    }
+
+    // A batch through the real tool names its results from each picture's
+    // pattern. Where a name is taken, by the user's file or by a picture of
+    // the same batch, the picture gets a number or is skipped, and counts
+    // as skipped, not failed; the user's file stays as it was.
+    void aBatchNamesItsResults_data()
+    {
+        QTest::addColumn<bool>("skips");
+        QTest::addColumn<QStringList>("results"); // the destination afterwards
+        QTest::addColumn<QStringList>("skipped"); // how each skipped picture's reason begins
+        QTest::newRow("add a number") << false
+                                      << QStringList{"input (2).png", "input-quadtree-7-1.png",
+                                                     "input.png", "same (2).png", "same.png"}
+                                      << QStringList();
+        QTest::newRow("skip") << true
+                              << QStringList{"input-quadtree-7-1.png", "input.png", "same.png"}
+                              << QStringList{"skipped: ",
+                                             "skipped: the destination already holds input.png"};
+    }
+
+    void aBatchNamesItsResults()
+    {
+        QFETCH(bool, skips);
+        QFETCH(QStringList, results);
+        QFETCH(QStringList, skipped);
+        QTemporaryDir out;
+        const QString mine = out.filePath(QStringLiteral("input.png"));
+        QVERIFY(writeFile(mine, "the user's own file"));
+        const TakenNames rule = skips ? TakenNames::Skip : TakenNames::AddNumber;
+        QList<BatchImage> images;
+        const auto image = [&](Effect effect, const QString &pattern) {
+            BatchImage picture{m_input, out.path(), "PNG", effect, 7};
+            picture.namePattern = pattern;
+            picture.takenNames = rule;
+            images << picture;
+        };
+        image(Effect::Quadtree, "{name}-{effect}-{scale}-{n}");
+        image(Effect::Simple, "same");
+        image(Effect::Simple, "same"); // while the one before runs, or after it
+        image(Effect::Simple, OutputNames::defaultPattern());
+
+        Batch batch;
+        QSignalSpy finished(&batch, &Batch::finished);
+        QStringList reasons;
+        connect(&batch, &Batch::imageFinished, this, [&reasons](int, const ConversionResult &r) {
+            if (r.skipped)
+                reasons << r.failure;
+            else
+                QVERIFY2(r.stored, qPrintable(r.failure));
+        });
+        batch.start(m_toolFolder, m_tempFolder, [&images]() -> std::optional<BatchImage> {
+            if (images.isEmpty())
+                return std::nullopt;
+            return images.takeFirst();
+        });
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), results);
+        QCOMPARE(readFile(mine), QByteArray("the user's own file"));
+        for (const QString &result : results)
+            if (result != QStringLiteral("input.png"))
+                QCOMPARE(QImage(out.filePath(result)).size(), QSize(97, 61));
+        QCOMPARE(reasons.size(), skipped.size());
+        for (qsizetype i = 0; i < skipped.size(); ++i)
+            QVERIFY2(reasons.at(i).startsWith(skipped.at(i)), qPrintable(reasons.at(i)));
+        QCOMPARE(finished.first().at(0).toInt(), int(results.size()) - 1); // stored
+        QCOMPARE(finished.first().at(1).toInt(), 0);                       // failed
+        QCOMPARE(batch.skipped(), int(skipped.size()));
     }
 };
 

@@ -59,6 +59,7 @@ struct MainWindowControls
           actionUndo(control<QAction>(w, "actionUndo")),
           actionConvertFailedAgain(control<QAction>(w, "actionConvertFailedAgain")),
           actionRemoveConverted(control<QAction>(w, "actionRemoveConverted")),
+          actionOutputNames(control<QAction>(w, "actionOutputNames")),
           actionResetToDefaults(control<QAction>(w, "actionResetToDefaults")),
           actionOnlineHelp(control<QAction>(w, "actionOnlineHelp")),
           actionUpdateNotifications(control<QAction>(w, "actionUpdateNotifications")),
@@ -102,6 +103,7 @@ struct MainWindowControls
     QAction *actionUndo;
     QAction *actionConvertFailedAgain;
     QAction *actionRemoveConverted;
+    QAction *actionOutputNames;
     QAction *actionResetToDefaults;
     QAction *actionOnlineHelp;
     QAction *actionUpdateNotifications;
