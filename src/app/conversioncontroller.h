@@ -58,8 +58,8 @@ public:
     // included. A missing tool, a destination that is not a full path or
     // cannot be made or written, a private folder that cannot be made, or a
     // name pattern that cannot name results is reported through
-    // errorOccurred() and starts nothing. With BatchScope::Failed only the rows whose picture failed the last time
-    // are converted again; nothing starts when there are none.
+    // errorOccurred() and starts nothing. With BatchScope::Failed only the rows whose picture
+    // failed the last time are converted again; nothing starts when there are none.
     enum class BatchScope
     {
         All,

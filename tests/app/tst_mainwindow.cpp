@@ -143,16 +143,16 @@ private Q_SLOTS:
                  QStringList({"Clear", "Undo", "-", "Convert Failed Again",
                               "Remove Converted from List", "-", "Add Files...", "Add Folder...",
                               "Add Folder with Sub-folders...", "-", "Exit"}));
-        QCOMPARE(texts("settingsMenu"),
-                 QStringList({"Show Preview", "Keep date and camera information",
-                              "Keep folder structure", "Output Names...", "-",
-                              "Reset to Defaults..."}));
+        QCOMPARE(
+            texts("settingsMenu"),
+            QStringList({"Show Preview", "Keep date and camera information",
+                         "Keep folder structure", "Output Names...", "-", "Reset to Defaults..."}));
         QCOMPARE(texts("helpMenu"), QStringList({"Online Help", "-", "Update Notifications", "-",
                                                  "Send Feedback...", "About..."}));
         QCOMPARE(texts("listMenu"),
                  QStringList({"Open", "Open Folder Location...", "Properties", "-",
-                              "Delete Selected", "Delete All", "Undo", "-",
-                              "Convert Failed Again", "Remove Converted from List"}));
+                              "Delete Selected", "Delete All", "Undo", "-", "Convert Failed Again",
+                              "Remove Converted from List"}));
     }
 
     void restoresStoredChoices_data()
