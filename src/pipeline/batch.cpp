@@ -225,6 +225,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, qint
         uniqueFileName(batchOutputPath(destination, image.input, image.format), m_reserved);
     job.effect = image.effect;
     job.scale = image.scale;
+    job.blockSize = image.blockSize;
     job.quality = image.quality;
     job.keepsCameraInformation = image.keepsCameraInformation;
     job.toolFolder = m_toolFolder;

@@ -51,6 +51,7 @@ struct BatchImage
     int quality = 90;     // of a JPEG or WebP result
     // The result keeps the source's dates, camera and copyright.
     bool keepsCameraInformation = false;
+    int blockSize = 0; // blocks of this many pixels in place of the scale; 0: the scale
 };
 
 // How many conversions a batch runs at once: `setting` when positive, but

@@ -45,6 +45,9 @@ struct ConversionJob
     // The result keeps the input's dates, camera and copyright (see
     // metadata::CameraInformation).
     bool keepsCameraInformation = false;
+    // Blocks of this many pixels in place of the scale (0: the scale
+    // counts); a preview's reduction divides them (see makeToolCommand).
+    int blockSize = 0;
 };
 
 struct ConversionResult
