@@ -1,4 +1,5 @@
 #include "pipeline/conversion.h"
+#include "pipeline/preview.h"
 #include "testfiles.h"
 #include "waitedruns.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,9 @@
 using namespace pipeline;
 
 namespace {
+
+// G'MIC takes its time on a busy machine.
+constexpr int ToolWait = 120000;
 
 // Every pixel a colour of its own, over red growing to the right and green
 // downwards: a block placed a pixel off, or of another size, is of other
@@ -29,6 +34,26 @@ QImage randomPixels(QSize size, QImage::Format format = QImage::Format_RGB32)
                            y * 200 / size.height() + random.bounded(56), random.bounded(256));
     }
     return picture;
+}
+
+// Peak signal-to-noise ratio of two pictures of one size, over R, G and B.
+double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            const int dr = qRed(p) - qRed(q);
+            const int dg = qGreen(p) - qGreen(q);
+            const int db = qBlue(p) - qBlue(q);
+            squares += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mean = squares / (3.0 * x.width() * x.height());
+    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 // Where along a row (or a column) of the picture the colour changes (its
@@ -60,7 +85,9 @@ Changes changesAlong(const QImage &picture, int line, bool down)
 
 } // namespace
 
-// Blocks of a size in pixels, through the real tool.
+// Blocks of a size in pixels, through the real tool: in the stored result,
+// in the preview of a reduced copy and in a part of the picture at full
+// size.
 class TestPixelBlocks : public QObject
 {
     Q_OBJECT
@@ -90,6 +117,23 @@ class TestPixelBlocks : public QObject
         return QImage(output);
     }
 
+    // What the preview shows of the picture, in `area` or, with a region,
+    // that part at full size.
+    QImage previewed(const QString &input, Effect effect, int blockSize, QSize area,
+                     const QRect &region = {})
+    {
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        QSignalSpy failed(&preview, &Preview::failed);
+        preview.request({input, effect, 5, area, m_toolFolder, m_tempFolder, region, blockSize});
+        if (!QTest::qWaitFor([&] { return !ready.isEmpty() || !failed.isEmpty(); }, ToolWait) ||
+            !failed.isEmpty()) {
+            qWarning("%s", qPrintable(failed.value(0).value(0).toString()));
+            return {};
+        }
+        return ready.first().first().value<QImage>();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -98,6 +142,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_toolFolder));
         QVERIFY(QDir().mkpath(m_tempFolder));
         QVERIFY(QFile::link(QStringLiteral(GMIC_EXECUTABLE), toolProgram(m_toolFolder)));
+        QVERIFY(QFile::link(QStringLiteral(WORKER_EXECUTABLE),
+                            m_toolFolder + QStringLiteral("/gmic-worker")));
     }
 
     void simpleGivesBlocksOfThatSize_data()
@@ -160,6 +206,83 @@ private Q_SLOTS:
                 QVERIFY(colours[i] != colours[i + 1]);
             if (i + across < colours.size())
                 QVERIFY(colours[i] != colours[i + across]);
+        }
+    }
+
+    void previewLooksLikeTheStoredResult_data()
+    {
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("pane");
+        // Blocks of a pixel of the pane, of a few, and of a fraction.
+        const QSize photo(1200, 900);
+        QTest::newRow("Simple 4, reduced 4 times")
+            << Effect::Simple << 4 << photo << QSize(300, 225);
+        QTest::newRow("Simple 16, reduced 4 times")
+            << Effect::Simple << 16 << photo << QSize(300, 225);
+        QTest::newRow("Simple 50, reduced 3 times")
+            << Effect::Simple << 50 << photo << QSize(400, 300);
+        QTest::newRow("Simple 16, cut by the edges")
+            << Effect::Simple << 16 << QSize(1001, 707) << QSize(300, 300);
+        QTest::newRow("Quadtree 16") << Effect::Quadtree << 16 << photo << QSize(400, 300);
+    }
+
+    void previewLooksLikeTheStoredResult()
+    {
+        QFETCH(Effect, effect);
+        QFETCH(int, blockSize);
+        QFETCH(QSize, size);
+        QFETCH(QSize, pane);
+        const QString input =
+            picture(QStringLiteral("photo.png"), photoLike(size.width(), size.height()));
+        const QImage shown = previewed(input, effect, blockSize, pane);
+        QCOMPARE(shown.size(), size.scaled(pane, Qt::KeepAspectRatio));
+        const QImage full = stored(input, effect, blockSize);
+        QVERIFY(!full.isNull());
+        const QImage reduced =
+            full.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double measured = psnr(shown, reduced);
+        qInfo("PSNR %.1f dB", measured);
+        QVERIFY2(measured >= 35, qPrintable(QString::number(measured)));
+    }
+
+    void aPartAtFullSizeHasTheWholePicturesBlocks_data()
+    {
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<QRect>("region");
+        QTest::newRow("Simple, inside") << Effect::Simple << 16 << QRect(37, 21, 120, 90);
+        QTest::newRow("Simple, in the corner the edges cut")
+            << Effect::Simple << 16 << QRect(283, 211, 120, 90);
+        QTest::newRow("Quadtree") << Effect::Quadtree << 12 << QRect(50, 40, 200, 150);
+    }
+
+    // A 1:1 view under Simple shows the stored result's own pixels there;
+    // under Quadtree, the effect on that part, its cells on the whole
+    // picture's blocks.
+    void aPartAtFullSizeHasTheWholePicturesBlocks()
+    {
+        QFETCH(Effect, effect);
+        QFETCH(int, blockSize);
+        QFETCH(QRect, region);
+        const QSize size(403, 301);
+        const QString input = picture(QStringLiteral("part.png"), randomPixels(size));
+        const QImage shown = previewed(input, effect, blockSize, region.size(), region);
+        QCOMPARE(shown.size(), region.size());
+        if (effect == Effect::Simple) {
+            const QImage expected = stored(input, effect, blockSize).copy(region);
+            QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+                     expected.convertToFormat(QImage::Format_RGB32));
+            return;
+        }
+        for (int line = 0; line < shown.height(); ++line) {
+            for (const int at : changesAlong(shown, line, false).at)
+                QCOMPARE((region.x() + at) % blockSize, 0);
+        }
+        for (int line = 0; line < shown.width(); ++line) {
+            for (const int at : changesAlong(shown, line, true).at)
+                QCOMPARE((region.y() + at) % blockSize, 0);
         }
     }
 
