@@ -315,6 +315,19 @@
         <source>Convert</source>
         <translation>Konvertieren</translation>
     </message>
+    <message>
+        <source>Scale unit</source>
+        <translation>Einheit der Skalierung</translation>
+    </message>
+    <message>
+        <source>A percentage, or blocks of a size in pixels on every picture</source>
+        <translation>Ein Prozentsatz oder Blöcke einer Größe in Pixeln auf jedem Bild</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <comment>Pixels, as the unit of a block&apos;s size</comment>
+        <translation>px</translation>
+    </message>
 </context>
 <context>
     <name>UpdateNotice</name>
@@ -927,6 +940,16 @@ Bitte versuchen Sie es später noch einmal.</translation>
     <message>
         <source>Convert</source>
         <translation>Konvertieren</translation>
+    </message>
+    <message>
+        <source>Simple: blocks of this many pixels on every picture. Quadtree: its smallest cells. Lower keeps more detail.</source>
+        <extracomment>The scale&apos;s tool tip while it is in pixels.</extracomment>
+        <translation>Simple: Blöcke von so vielen Pixeln auf jedem Bild. Quadtree: seine kleinsten Zellen. Niedriger behält mehr Details.</translation>
+    </message>
+    <message>
+        <source>Simple: blocks of about 100 / scale pixels, whatever the picture&apos;s size (5 gives blocks of 20). Quadtree: more cells. Higher keeps more detail.</source>
+        <extracomment>The scale&apos;s tool tip while it is a percentage.</extracomment>
+        <translation>Simple: Blöcke von etwa 100 / Skalierung Pixeln, wie groß das Bild auch ist (5 ergibt Blöcke von 20). Quadtree: mehr Zellen. Höher behält mehr Details.</translation>
     </message>
 </context>
 </TS>

@@ -104,6 +104,12 @@ bool WindowSettings::keepsCameraInformation() const
     return read("KeepMetadata", {}) == QStringLiteral("ON");
 }
 
+int WindowSettings::blockSize() const
+{
+    const int value = m_store ? m_store->readInteger(QStringLiteral("BlockSize"), 0) : 0;
+    return std::max(value, 0);
+}
+
 int WindowSettings::parallel() const
 {
     const int value = m_store ? m_store->readInteger(QStringLiteral("Parallel"), 0) : 0;
@@ -138,6 +144,11 @@ void WindowSettings::setShowPreview(bool on)
 void WindowSettings::setKeepsCameraInformation(bool on)
 {
     store("KeepMetadata", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void WindowSettings::setBlockSize(int pixels)
+{
+    store("BlockSize", QString::number(pixels));
 }
 
 void WindowSettings::store(const char *key, const QString &value)

@@ -48,6 +48,10 @@ public:
     // Whether results keep the source's dates, camera and copyright: "ON";
     // off when absent.
     bool keepsCameraInformation() const;
+    // Blocks of this many pixels in place of the scale's percentage: a
+    // positive number; 0 (also when absent or anything else) for the
+    // percentage.
+    int blockSize() const;
 
     // Each stores its value and rewrites the file. They throw
     // platform::OSError the first time the file cannot be written (or is not
@@ -60,6 +64,7 @@ public:
     void setQuality(int quality);
     void setShowPreview(bool on);
     void setKeepsCameraInformation(bool on);
+    void setBlockSize(int pixels);
 
     // Deletes the file; nothing is written from then on, so a restarted
     // program starts from the defaults.
