@@ -440,8 +440,18 @@ dabei nie geändert werden.
 </translation>
     </message>
     <message>
+        <source>--block takes a number of pixels from 1 to 200, not &quot;%1&quot;</source>
+        <translation>--block erwartet eine Pixelzahl von 1 bis 200, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--scale and --block do not go together</source>
+        <translation>--scale und --block schließen einander aus</translation>
+    </message>
+    <message>
         <source>  --effect simple|quadtree  the pixel effect (default: simple)
   --scale N                 the scale, 1 to 100
+  --block N                 blocks of N pixels on every picture in place of
+                            the scale (Quadtree: its smallest cells)
   --format png|jpg|bmp|webp|tiff  the output format
   --quality N               of JPEG and WebP results, 1 to 100
   --output FOLDER           where results go (made when missing)
@@ -455,6 +465,8 @@ dabei nie geändert werden.
         <extracomment>The options stay as they are, and so do the words of their values (simple, quadtree, png...). Keep the descriptions in one column, and the lines within 80 characters.</extracomment>
         <translation>  --effect simple|quadtree  der Pixeleffekt (Standard: simple)
   --scale N                 die Skalierung, 1 bis 100
+  --block N                 Blöcke von N Pixeln auf jedem Bild statt der
+                            Skalierung (Quadtree: seine kleinsten Zellen)
   --format png|jpg|bmp|webp|tiff  das Ausgabeformat
   --quality N               Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100
   --output ORDNER           Ziel der Ergebnisse (wird bei Bedarf angelegt)
