@@ -398,6 +398,19 @@
         <source>Convert</source>
         <translation>Konvertieren</translation>
     </message>
+    <message>
+        <source>Scale unit</source>
+        <translation>Einheit der Skalierung</translation>
+    </message>
+    <message>
+        <source>A percentage, or blocks of a size in pixels on every picture</source>
+        <translation>Ein Prozentsatz oder Blöcke einer Größe in Pixeln auf jedem Bild</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <comment>Pixels, as the unit of a block&apos;s size</comment>
+        <translation>px</translation>
+    </message>
 </context>
 <context>
     <name>UpdateNotice</name>
@@ -515,8 +528,18 @@ dabei nie geändert werden.
         <translation>--name „%1“: %2</translation>
     </message>
     <message>
+        <source>--block takes a number of pixels from 1 to 200, not &quot;%1&quot;</source>
+        <translation>--block erwartet eine Pixelzahl von 1 bis 200, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--scale and --block do not go together</source>
+        <translation>--scale und --block schließen einander aus</translation>
+    </message>
+    <message>
         <source>  --effect simple|quadtree  the pixel effect (default: simple)
   --scale N                 the scale, 1 to 100
+  --block N                 blocks of N pixels on every picture in place of
+                            the scale (Quadtree: its smallest cells)
   --format png|jpg|bmp|webp|tiff  the output format
   --quality N               of JPEG and WebP results, 1 to 100
   --output FOLDER           where results go (made when missing)
@@ -536,6 +559,8 @@ dabei nie geändert werden.
         <extracomment>The options stay as they are, and so do the words of their values (simple, quadtree, png...). Keep the descriptions in one column, and the lines within 80 characters.</extracomment>
         <translation>  --effect simple|quadtree  der Pixeleffekt (Standard: simple)
   --scale N                 die Skalierung, 1 bis 100
+  --block N                 Blöcke von N Pixeln auf jedem Bild statt der
+                            Skalierung (Quadtree: seine kleinsten Zellen)
   --format png|jpg|bmp|webp|tiff  das Ausgabeformat
   --quality N               Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100
   --output ORDNER           Ziel der Ergebnisse (wird bei Bedarf angelegt)
@@ -1149,6 +1174,16 @@ Bitte versuchen Sie es später noch einmal.</translation>
     <message>
         <source>Convert</source>
         <translation>Konvertieren</translation>
+    </message>
+    <message>
+        <source>Simple: blocks of this many pixels on every picture. Quadtree: its smallest cells. Lower keeps more detail.</source>
+        <extracomment>The scale&apos;s tool tip while it is in pixels.</extracomment>
+        <translation>Simple: Blöcke von so vielen Pixeln auf jedem Bild. Quadtree: seine kleinsten Zellen. Niedriger behält mehr Details.</translation>
+    </message>
+    <message>
+        <source>Simple: blocks of about 100 / scale pixels, whatever the picture&apos;s size (5 gives blocks of 20). Quadtree: more cells. Higher keeps more detail.</source>
+        <extracomment>The scale&apos;s tool tip while it is a percentage.</extracomment>
+        <translation>Simple: Blöcke von etwa 100 / Skalierung Pixeln, wie groß das Bild auch ist (5 ergibt Blöcke von 20). Quadtree: mehr Zellen. Höher behält mehr Details.</translation>
     </message>
 </context>
 </TS>

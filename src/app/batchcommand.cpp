@@ -43,6 +43,14 @@ UsageMistake takeOption(BatchCommand &command, const QString &name, const QStrin
             return {QT_TRANSLATE_NOOP("app::BatchCommand",
                                       "--scale takes a number from 1 to 100, not \"%1\""),
                     value};
+    } else if (name == QLatin1String("--block")) {
+        // The mistake's text names the largest block.
+        static_assert(pipeline::MaxBlockSize == 200);
+        command.block = boundedNumber(value, 1, pipeline::MaxBlockSize);
+        if (!command.block)
+            return {QT_TRANSLATE_NOOP("app::BatchCommand",
+                                      "--block takes a number of pixels from 1 to 200, not \"%1\""),
+                    value};
     } else if (name == QLatin1String("--format")) {
         const QString format = value.toUpper();
         if (outputFormats().contains(format))
@@ -112,7 +120,7 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
     static const QStringList WithValue = {QStringLiteral("--effect"), QStringLiteral("--scale"),
                                           QStringLiteral("--format"), QStringLiteral("--output"),
                                           QStringLiteral("--jobs"),   QStringLiteral("--quality"),
-                                          QStringLiteral("--name")};
+                                          QStringLiteral("--name"),   QStringLiteral("--block")};
     BatchCommand command;
     bool convert = false;
     bool optionsEnded = false;
@@ -169,6 +177,9 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
     if (command.inputs.isEmpty())
         return usageError({QT_TRANSLATE_NOOP("app::BatchCommand",
                                              "--convert needs at least one file or folder")});
+    if (command.scale && command.block)
+        return usageError(
+            {QT_TRANSLATE_NOOP("app::BatchCommand", "--scale and --block do not go together")});
     command.action = BatchCommand::Action::Convert;
     return command;
 }
@@ -208,6 +219,8 @@ QString batchUsage(const QString &programName)
                "app::BatchCommand",
                "  --effect simple|quadtree  the pixel effect (default: simple)\n"
                "  --scale N                 the scale, 1 to 100\n"
+               "  --block N                 blocks of N pixels on every picture in place of\n"
+               "                            the scale (Quadtree: its smallest cells)\n"
                "  --format png|jpg|bmp|webp|tiff  the output format\n"
                "  --quality N               of JPEG and WebP results, 1 to 100\n"
                "  --output FOLDER           where results go (made when missing)\n"

@@ -41,6 +41,7 @@ struct BatchCommand
     QStringList inputs; // files and folders, as given
     std::optional<pipeline::Effect> effect;
     std::optional<int> scale;           // 1 to 100
+    std::optional<int> block;           // pixels, 1 to pipeline::MaxBlockSize; never with `scale`
     std::optional<QString> format;      // one of outputFormats()
     std::optional<int> quality;         // 1 to 100
     QString output;                     // where results go; empty: the stored destination

@@ -145,6 +145,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             .namePattern = m_setup.namePattern,
             .takenNames =
                 m_setup.skipExisting ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
+            .blockSize = m_setup.blockSize,
         };
     }
     return std::nullopt;
@@ -305,6 +306,9 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     setup.quality = command.quality.value_or(settings.quality());
     setup.effect = command.effect.value_or(pipeline::Effect::Simple);
     setup.scale = command.scale.value_or(std::clamp(settings.scale(), 1, 100));
+    // The window's blocks in pixels, unless a scale is given.
+    setup.blockSize = command.block.value_or(
+        command.scale ? 0 : std::min(settings.blockSize(), pipeline::MaxBlockSize));
     setup.jobs = command.jobs > 0 ? command.jobs : settings.parallel();
     setup.quiet = command.quiet;
     setup.keepMetadata = command.keepMetadata || settings.keepsCameraInformation();

@@ -39,6 +39,7 @@ struct ConsoleBatchSetup
     QString format = QStringLiteral("PNG");
     pipeline::Effect effect = pipeline::Effect::Simple;
     int scale = 5;
+    int blockSize = 0; // blocks of this many pixels in place of the scale
     int quality = 90;
     int jobs = 0;               // 0: one per core, within the memory at hand
     bool keepMetadata = false;  // results keep dates, camera and copyright

@@ -45,6 +45,8 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
             &ConversionController::updatePreview);
     connect(&m_views.panel, &widgets::SettingsPanel::scaleChanged, this,
             &ConversionController::updatePreview);
+    connect(&m_views.panel, &widgets::SettingsPanel::blockSizeChanged, this,
+            &ConversionController::updatePreview);
     connect(&m_views.pane, &widgets::PreviewPane::sizeSettled, this,
             &ConversionController::refreshPreview);
     connect(&m_views.pane, &widgets::PreviewPane::pointChosen, this,
@@ -214,7 +216,8 @@ void ConversionController::requestPreview(bool announce)
                                            paneArea(),
                                            m_toolFolder,
                                            tempFolder,
-                                           m_actualSize ? actualSizeRegion(image) : QRect()};
+                                           m_actualSize ? actualSizeRegion(image) : QRect(),
+                                           m_views.panel.blockSize()};
     if (m_preview->isRunning() && request == m_asked)
         return; // a click that also made the row current: one preview
     // The batch's own texts hold the status bar while it runs.
@@ -283,7 +286,7 @@ void ConversionController::startBatch(int parallel, BatchScope scope)
         !problem.isEmpty())
         return Q_EMIT errorOccurred(problem);
     m_destination = destination.folder;
-    if (m_views.panel.scale() == 0)
+    if (m_views.panel.blockSize() == 0 && m_views.panel.scale() == 0)
         m_views.panel.setScale(1);
 
     m_views.list.clearMarks();
@@ -338,6 +341,7 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
         .namePattern = m_namePattern,
         .takenNames =
             m_skipsTakenNames ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
+        .blockSize = panel.blockSize(),
     };
 }
 
@@ -387,7 +391,8 @@ void ConversionController::finished(int stored, int failed, bool stopped)
     if (m_previewEnabled && !m_views.pane.isHidden()) {
         const pipeline::PreviewRequest &last = m_preview->isRunning() ? m_asked : m_shown;
         if (last.image != m_views.list.currentPath() ||
-            last.effect != chosenEffect(m_views.panel) || last.scale != m_views.panel.scale())
+            last.effect != chosenEffect(m_views.panel) || last.scale != m_views.panel.scale() ||
+            last.blockSize != m_views.panel.blockSize())
             requestPreview(false);
     }
 }

@@ -159,6 +159,9 @@ void MainWindow::connectControls()
     connect(ui.settingsPanel, &Panel::scaleChanged, this, [this](int scale) {
         storeSetting([&](WindowSettings &settings) { settings.setScale(scale); });
     });
+    connect(ui.settingsPanel, &Panel::blockSizeChanged, this, [this](int pixels) {
+        storeSetting([&](WindowSettings &settings) { settings.setBlockSize(pixels); });
+    });
     connect(ui.settingsPanel, &Panel::qualityChanged, this, [this](int quality) {
         storeSetting([&](WindowSettings &settings) { settings.setQuality(quality); });
     });
@@ -200,6 +203,9 @@ void MainWindow::applySettings()
     panel.setDestination(destination.isEmpty() ? platform::desktopFolder() : destination);
     panel.setFormat(m_settings->format());
     panel.setScale(m_settings->scale());
+    // Stored only once the user has chosen pixels.
+    if (const int pixels = m_settings->blockSize(); pixels > 0)
+        panel.setBlockSize(pixels);
     panel.setQuality(m_settings->quality());
     m_ui->actionShowPreview->setChecked(m_settings->showPreview());
     m_ui->actionKeepCameraInformation->setChecked(m_settings->keepsCameraInformation());

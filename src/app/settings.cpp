@@ -120,6 +120,12 @@ bool WindowSettings::keepsFolderStructure() const
     return read("KeepStructure", {}) != QStringLiteral("OFF");
 }
 
+int WindowSettings::blockSize() const
+{
+    const int value = m_store ? m_store->readInteger(QStringLiteral("BlockSize"), 0) : 0;
+    return std::max(value, 0);
+}
+
 int WindowSettings::parallel() const
 {
     const int value = m_store ? m_store->readInteger(QStringLiteral("Parallel"), 0) : 0;
@@ -169,6 +175,11 @@ void WindowSettings::setSkipsTakenNames(bool on)
 void WindowSettings::setKeepsFolderStructure(bool on)
 {
     store("KeepStructure", on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void WindowSettings::setBlockSize(int pixels)
+{
+    store("BlockSize", QString::number(pixels));
 }
 
 void WindowSettings::store(const char *key, const QString &value)

@@ -57,6 +57,10 @@ public:
     // Whether a picture whose result's name is taken is skipped ("SKIP")
     // rather than given the next number; numbered when absent.
     bool skipsTakenNames() const;
+    // Blocks of this many pixels in place of the scale's percentage: a
+    // positive number; 0 (also when absent or anything else) for the
+    // percentage.
+    int blockSize() const;
 
     // Each stores its value and rewrites the file. They throw
     // platform::OSError the first time the file cannot be written (or is not
@@ -72,6 +76,7 @@ public:
     void setKeepsFolderStructure(bool on);
     void setNamePattern(const QString &pattern);
     void setSkipsTakenNames(bool on);
+    void setBlockSize(int pixels);
 
     // Deletes the file; nothing is written from then on, so a restarted
     // program starts from the defaults.

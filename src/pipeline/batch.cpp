@@ -279,6 +279,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, cons
     job.takenNames = image.takenNames;
     job.effect = image.effect;
     job.scale = image.scale;
+    job.blockSize = image.blockSize;
     job.quality = image.quality;
     job.keepsCameraInformation = image.keepsCameraInformation;
     job.toolFolder = m_toolFolder;

@@ -64,6 +64,7 @@ struct BatchImage
     // and what becomes of the picture when that name is taken.
     QString namePattern = OutputNames::defaultPattern();
     TakenNames takenNames = TakenNames::AddNumber;
+    int blockSize = 0; // blocks of this many pixels in place of the scale; 0: the scale
 };
 
 // How many conversions a batch runs at once: `setting` when positive, but

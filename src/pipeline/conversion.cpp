@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QtConcurrent>
@@ -179,10 +180,22 @@ PreparedRun prepareRun(const ConversionJob &job)
         run.failure = input.error;
         return run;
     }
+    // Blocks in pixels are laid on the picture as the tool reads it.
+    QSize picture;
+    if (job.blockSize > 0) {
+        QImageReader reader(input.path);
+        picture = reader.size();
+        if (!picture.isValid()) {
+            run.failure = reader.errorString();
+            return run;
+        }
+    }
     run.command = makeToolCommand(job.effect, job.scale, input.path, run.result,
                                   {.simpleFactor = job.simpleFactor,
                                    .simpleFactorY = job.simpleFactorY,
-                                   .mayBeTransparent = input.mayBeTransparent});
+                                   .mayBeTransparent = input.mayBeTransparent,
+                                   .blockSize = job.blockSize,
+                                   .picture = picture});
     return run;
 }
 

@@ -49,6 +49,9 @@ struct ConversionJob
     // When the output's name is taken by the time the result is stored: the
     // next free name, or no result (the conversion counts as skipped).
     TakenNames takenNames = TakenNames::AddNumber;
+    // Blocks of this many pixels in place of the scale (0: the scale
+    // counts); a preview's reduction divides them (see makeToolCommand).
+    int blockSize = 0;
 };
 
 struct ConversionResult

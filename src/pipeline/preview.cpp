@@ -114,7 +114,8 @@ QImage decodedByTheList(ReducedCopy &copy)
 // region lies outside it.
 bool placeCut(ReducedCopy &copy)
 {
-    const RegionCut cut = cutForRegion(copy.effect, copy.scale, copy.region, copy.original);
+    const RegionCut cut =
+        cutForRegion(copy.effect, copy.scale, copy.region, copy.original, copy.blockSize);
     if (cut.cut.isEmpty() || !copy.original.isValid())
         return false;
     copy.cut = cut.cut;
@@ -188,13 +189,14 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
 }
 
 ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect, int scale,
-                      const QString &folder)
+                      const QString &folder, int blockSize)
 {
     ReducedCopy copy;
     copy.source = source;
     copy.region = region;
     copy.effect = effect;
     copy.scale = scale;
+    copy.blockSize = blockSize;
     copy.profile = metadata::readColourProfile(source);
     if (imagelist::needsOwnDecoder(source)) {
         const QImage whole = decodedByTheList(copy);
@@ -321,10 +323,13 @@ void Preview::dropCut()
 
 bool Preview::hasCutFor(const PreviewRequest &request) const
 {
-    // Quadtree's cut is the region whatever the scale.
+    // Quadtree's cut is the region whatever the scale; blocks in pixels
+    // widen it to their edges under either effect.
     return !m_cut.source.isEmpty() && m_cut.source == request.image && m_cut.error.isEmpty() &&
            m_cut.region == request.region && m_cut.effect == request.effect &&
-           (request.effect != Effect::Simple || m_cut.scale == request.scale);
+           m_cut.blockSize == request.blockSize &&
+           (request.effect != Effect::Simple || request.blockSize > 0 ||
+            m_cut.scale == request.scale);
 }
 
 void Preview::advance()
@@ -339,7 +344,7 @@ void Preview::advance()
         dropCut();
         m_copying.setFuture(QtConcurrent::run(cutRegion, m_pending.image, m_pending.region,
                                               m_pending.effect, m_pending.scale,
-                                              m_pending.tempFolder));
+                                              m_pending.tempFolder, m_pending.blockSize));
         return;
     }
     if (!region && !hasCopyFor(m_pending.image, m_pending.area)) {
@@ -369,6 +374,11 @@ void Preview::advance()
     // blocks the whole picture's.
     job.simpleFactor = copy.factor;
     job.simpleFactorY = copy.factorY;
+    job.blockSize = m_running.blockSize;
+    // Blocks in pixels are counted on the picture at full size: its own
+    // height, not the one the factor across gives.
+    if (job.blockSize > 0 && copy.factorY == 0.0 && copy.factor != 1.0)
+        job.simpleFactorY = double(copy.original.height()) / copy.size.height();
     job.toolFolder = m_running.toolFolder;
     job.tempFolder = m_running.tempFolder;
     job.timeLimit = std::chrono::milliseconds(workerPatience(copy.size, m_slowestRunTime));

@@ -32,6 +32,9 @@ struct PreviewRequest
     // show at full size (see cutForRegion()). Empty: the whole picture,
     // reduced to fit `area`.
     QRect region = {};
+    // Blocks of this many pixels of the picture in place of the scale (0:
+    // the scale counts).
+    int blockSize = 0;
 
     friend bool operator==(const PreviewRequest &, const PreviewRequest &) = default;
 };
@@ -62,6 +65,7 @@ struct ReducedCopy
     QRect cut;
     Effect effect = Effect::Simple;
     int scale = 0;
+    int blockSize = 0;
     QString error;
 };
 
@@ -79,7 +83,7 @@ ReducedCopy makeReducedCopy(const QString &source, QSize area, const QString &fo
 // `region` at full size (cutForRegion()), and no more where the format
 // allows, and writes it to a new file in `folder` as makeReducedCopy() does.
 ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect, int scale,
-                      const QString &folder);
+                      const QString &folder, int blockSize = 0);
 
 // Computes previews beside the event loop. Requests that come while one is
 // computed replace each other, none waits in a queue: the latest follows.
@@ -91,7 +95,9 @@ ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect,
 // command-line tool when there is no worker. A request for a region of the
 // picture (a 1:1 view) runs on a cut of it at full size instead, which is
 // kept as long as the region, the effect and the scale stay; the reduced
-// copy stays meanwhile for the whole picture's next preview.
+// copy stays meanwhile for the whole picture's next preview. Blocks in
+// pixels keep their place and size on the reduced copy, and a cut of the
+// picture starts on a block's edge.
 class Preview : public QObject
 {
     Q_OBJECT

@@ -50,10 +50,18 @@ QPoint pointAt(QPointF fraction, QSize picture)
             std::clamp(int(std::floor(fraction.y() * picture.height())), 0, picture.height() - 1)};
 }
 
-RegionCut cutForRegion(Effect effect, int scale, const QRect &region, QSize picture)
+RegionCut cutForRegion(Effect effect, int scale, const QRect &region, QSize picture, int blockSize)
 {
     RegionCut result;
     result.cut = region & QRect(QPoint(), picture);
+    if (blockSize > 0 && !result.cut.isEmpty()) {
+        const auto down = [blockSize](int x) { return x / blockSize * blockSize; };
+        const QPoint from(down(result.cut.left()), down(result.cut.top()));
+        const QPoint to(down(result.cut.right()) + blockSize,
+                        down(result.cut.bottom()) + blockSize);
+        result.cut = QRect(from, to - QPoint(1, 1)) & QRect(QPoint(), picture);
+        return result;
+    }
     if (effect != Effect::Simple || scale <= 0 || result.cut.isEmpty())
         return result;
     const QRect inside = result.cut;

@@ -48,13 +48,19 @@ QPoint pointAt(QPointF fraction, QSize picture);
 // in its colour. Quadtree divides the picture by what it holds, so on a
 // region it is the effect on that part alone, not a piece of the whole
 // result: the cut is the region.
+//
+// With blocks of `blockSize` pixels (0: the scale counts) the cut is the
+// region widened to whole blocks under either effect, with factors of 1: a
+// cut that starts on a block's edge has the whole picture's blocks, to the
+// pixel, and Quadtree's cells fall on them.
 struct RegionCut
 {
     QRect cut;
     double factorX = 1.0;
     double factorY = 1.0;
 };
-RegionCut cutForRegion(Effect effect, int scale, const QRect &region, QSize picture);
+RegionCut cutForRegion(Effect effect, int scale, const QRect &region, QSize picture,
+                       int blockSize = 0);
 
 // The rectangle, in a stored picture of `stored` size, that becomes
 // `upright` once the reader has applied `transformation` (as

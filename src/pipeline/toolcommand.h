@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,32 @@ enum class Effect
 
 // The cell count the Quadtree effect gets for a scale of 0 to 100.
 int quadtreeM(int scale);
+
+// The largest block, in pixels, a picture can be given instead of a scale.
+constexpr int MaxBlockSize = 200;
+
+// Blocks of a size in pixels laid from a picture's top-left corner, the
+// last ones cut by its right and bottom edges: where the tool averages them
+// on the picture, or on a copy of it reduced by a factor.
+struct PixelBlocks
+{
+    QSize picture; // what the tool runs on
+    QSize counts;  // the blocks across and down it averages there
+    // The picture widened with transparent black to hold the blocks whole;
+    // the picture's own size when they fit.
+    QSize padded;
+    QSize ofOriginal; // the blocks across and down of the picture at full size
+};
+
+// The blocks of `blockSize` pixels of a picture that the tool gets as
+// `picture`, reduced from its full size by `factorX` across and `factorY`
+// down (0: `factorX`). Blocks that come out smaller than a pixel of the
+// copy are its pixels: there the picture shows as it is.
+PixelBlocks pixelBlocks(QSize picture, int blockSize, double factorX = 1.0, double factorY = 0.0);
+
+// Quadtree's precision for a picture of `blocks` across and down (see
+// makeToolCommand()).
+int quadtreeSplits(QSize blocks);
 
 // One run of the G'MIC tool: the arguments it is started with, and the
 // command line that stands for them in the log.
@@ -28,7 +55,8 @@ struct ToolCommandOptions
     // For a picture reduced by a factor, Simple's scale is multiplied by
     // it (and may then have a fraction) so the blocks keep their place. A
     // factor down the picture other than the one across (0: the same) is
-    // given after it: "pixelize X,Y".
+    // given after it: "pixelize X,Y". Blocks in pixels are divided by them,
+    // under either effect.
     double simpleFactor = 1.0;
     double simpleFactorY = 0.0;
     // The picture may have an alpha channel. Quadtree's command fills
@@ -37,9 +65,15 @@ struct ToolCommandOptions
     // decides when it has loaded the picture, so an opaque picture's result
     // stays what the plain command gives.
     bool mayBeTransparent = false;
+    // Blocks of this many pixels of the picture at full size in place of
+    // the scale (0: the scale counts), and the size of the picture the tool
+    // gets, which they are laid on (see pixelBlocks()).
+    int blockSize = 0;
+    QSize picture = {};
 };
 
-// "<input> pixelize N -o <output>" or "<input> fx_quadtree 0,M,... -o <output>".
+// "<input> pixelize N -o <output>" or "<input> fx_quadtree 0,M,... -o <output>";
+// with a block size, the effect on the blocks' averages.
 ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
                             const ToolCommandOptions &options = {});
 

@@ -3,10 +3,13 @@
 #include "themedicon.h"
 #include "ui_settingspanel.h"
 
+#include "pipeline/toolcommand.h"
+
 #include <QEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace widgets {
 
@@ -36,6 +39,12 @@ SettingsPanel::SettingsPanel(QWidget *parent)
     connect(m_ui->simpleEffect, &QRadioButton::toggled, this, &SettingsPanel::effectChanged);
     connect(m_ui->scaleSlider, &QSlider::valueChanged, this, &SettingsPanel::scaleMoved);
     connect(m_ui->scaleSpin, &QSpinBox::valueChanged, this, &SettingsPanel::scaleMoved);
+    m_percent = m_ui->scaleSlider->value();
+    connect(m_ui->scaleUnitCombo, &QComboBox::currentIndexChanged, this, [this] {
+        showScaleUnit();
+        Q_EMIT blockSizeChanged(blockSize());
+    });
+    showScaleHint();
     connect(m_ui->destinationEdit, &QLineEdit::textChanged, this,
             &SettingsPanel::destinationChanged);
     connect(m_ui->chooseDestinationButton, &QToolButton::clicked, this,
@@ -111,23 +120,81 @@ bool SettingsPanel::isSimpleEffect() const
 
 int SettingsPanel::scale() const
 {
-    return m_ui->scaleSlider->value();
+    return m_percent;
 }
 
 void SettingsPanel::setScale(int scale)
 {
+    if (blockSize() > 0) {
+        // Kept for the percentage; the controls show the pixels.
+        scale = std::clamp(scale, 0, 100);
+        if (std::exchange(m_percent, scale) != scale)
+            Q_EMIT scaleChanged(scale);
+        return;
+    }
     m_ui->scaleSlider->setValue(scale);
     m_ui->scaleSpin->setValue(m_ui->scaleSlider->value());
 }
 
-void SettingsPanel::scaleMoved(int scale)
+int SettingsPanel::blockSize() const
+{
+    return m_ui->scaleUnitCombo->currentIndex() == 1 ? m_pixels : 0;
+}
+
+void SettingsPanel::setBlockSize(int pixels)
+{
+    if (pixels <= 0) {
+        m_ui->scaleUnitCombo->setCurrentIndex(0);
+    } else if (blockSize() > 0) {
+        m_ui->scaleSlider->setValue(pixels);
+        m_ui->scaleSpin->setValue(m_ui->scaleSlider->value());
+    } else {
+        m_pixels = std::clamp(pixels, 1, pipeline::MaxBlockSize);
+        m_ui->scaleUnitCombo->setCurrentIndex(1);
+    }
+}
+
+void SettingsPanel::scaleMoved(int value)
 {
     // Each control follows the other without reporting the change twice.
     const QSignalBlocker sliderBlocker(m_ui->scaleSlider);
     const QSignalBlocker spinBlocker(m_ui->scaleSpin);
-    m_ui->scaleSlider->setValue(scale);
-    m_ui->scaleSpin->setValue(scale);
-    Q_EMIT scaleChanged(scale);
+    m_ui->scaleSlider->setValue(value);
+    m_ui->scaleSpin->setValue(value);
+    if (blockSize() > 0) {
+        m_pixels = value;
+        Q_EMIT blockSizeChanged(value);
+    } else {
+        m_percent = value;
+        Q_EMIT scaleChanged(value);
+    }
+}
+
+void SettingsPanel::showScaleUnit()
+{
+    const bool inPixels = blockSize() > 0;
+    const QSignalBlocker sliderBlocker(m_ui->scaleSlider);
+    const QSignalBlocker spinBlocker(m_ui->scaleSpin);
+    const int maximum = inPixels ? pipeline::MaxBlockSize : 100;
+    m_ui->scaleSlider->setRange(inPixels ? 1 : 0, maximum);
+    m_ui->scaleSpin->setRange(inPixels ? 1 : 0, maximum);
+    m_ui->scaleSlider->setValue(inPixels ? m_pixels : m_percent);
+    m_ui->scaleSpin->setValue(inPixels ? m_pixels : m_percent);
+    showScaleHint();
+}
+
+void SettingsPanel::showScaleHint()
+{
+    //: The scale's tool tip while it is in pixels.
+    const QString inPixels = tr("Simple: blocks of this many pixels on every picture. Quadtree: "
+                                "its smallest cells. Lower keeps more detail.");
+    //: The scale's tool tip while it is a percentage.
+    const QString asPercentage =
+        tr("Simple: blocks of about 100 / scale pixels, whatever the picture's size (5 gives "
+           "blocks of 20). Quadtree: more cells. Higher keeps more detail.");
+    const QString &hint = blockSize() > 0 ? inPixels : asPercentage;
+    m_ui->scaleSlider->setToolTip(hint);
+    m_ui->scaleSpin->setToolTip(hint);
 }
 
 QString SettingsPanel::destination() const

@@ -13,8 +13,9 @@ namespace widgets {
 class ThemedIcons;
 
 // The choices of a conversion beside the list: output format, effect,
-// scale (a slider and a number kept together), destination folder, and the
-// button that starts or stops a batch. Signals report the user's changes.
+// scale (a slider and a number kept together, as a percentage or as blocks
+// of a size in pixels), destination folder, and the button that starts or
+// stops a batch. Signals report the user's changes.
 class SettingsPanel : public QWidget
 {
     Q_OBJECT
@@ -32,9 +33,18 @@ public:
     // qualityChanged() fires, as for the user.
     void setQuality(int quality);
     bool isSimpleEffect() const;
+    // The percentage, also while the scale is in pixels.
     int scale() const;
-    // Both controls follow and scaleChanged() fires, as for the user.
+    // Both controls follow (or keep it for the percentage while the scale
+    // is in pixels) and scaleChanged() fires, as for the user.
     void setScale(int scale);
+    // Blocks of this many pixels while the scale is in pixels; 0 while it
+    // is a percentage.
+    int blockSize() const;
+    // 0 makes the scale a percentage, a size makes it blocks of that many
+    // pixels (1 to pipeline::MaxBlockSize); blockSizeChanged() fires, as
+    // for the user.
+    void setBlockSize(int pixels);
     QString destination() const;
     // destinationChanged() fires, as for the user.
     void setDestination(const QString &folder);
@@ -49,6 +59,7 @@ Q_SIGNALS:
     void qualityChanged(int quality);
     void effectChanged();
     void scaleChanged(int scale);
+    void blockSizeChanged(int pixels); // 0: the scale is a percentage again
     void destinationChanged(const QString &text);
     void chooseDestinationClicked();
     void convertClicked();
@@ -58,11 +69,16 @@ protected:
 
 private:
     void fitConvertButton();
-    void scaleMoved(int scale);
+    void scaleMoved(int value);
+    void showScaleUnit();
+    void showScaleHint();
     void showQualityFor(const QString &format);
 
     std::unique_ptr<Ui::SettingsPanel> m_ui;
     ThemedIcons *m_icons;
+    // The scale in either unit; the controls show the one chosen.
+    int m_percent = 0;
+    int m_pixels = 20; // the blocks the default scale gives
 };
 
 } // namespace widgets

@@ -150,6 +150,15 @@ private Q_SLOTS:
         QTest::newRow("recursive, structure kept")
             << QStringList{"--convert", "-r", "--keep-structure", "a"} << A::Convert
             << QStringList{"a"};
+        QTest::newRow("block") << QStringList{"--convert", "--block=16", "a"} << A::Convert
+                               << QStringList{"a"};
+        QTest::newRow("block 0") << QStringList{"--convert", "--block", "0", "a"} << A::Usage
+                                 << QStringList{};
+        QTest::newRow("block 201")
+            << QStringList{"--convert", "--block", "201", "a"} << A::Usage << QStringList{};
+        QTest::newRow("block and scale")
+            << QStringList{"--convert", "--block", "16", "--scale", "5", "a"} << A::Usage
+            << QStringList{};
         QTest::newRow("keep metadata")
             << QStringList{"--convert", "--keep-metadata", "a"} << A::Convert << QStringList{"a"};
         QTest::newRow("value missing")
@@ -457,6 +466,10 @@ private Q_SLOTS:
             << QByteArray("Format=JPG\r\nQuality=0") << "one.jpg"
             << QStringList{"--format=jpg", "--quality=90"} << QStringList{"--quality=5"}
             << "one.jpg";
+        // Blocks in pixels as the window stored them, unless a scale is given.
+        QTest::newRow("block size")
+            << QByteArray("Scale=3\r\nBlockSize=8") << "one.png" << QStringList{"--block=8"}
+            << QStringList{"--scale=3"} << "one.png";
         // The window takes a format only as it lists it.
         QTest::newRow("format in lower case")
             << QByteArray("Format=jpg") << "one.png" << QStringList{"--format=png"}

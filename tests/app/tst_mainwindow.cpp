@@ -265,6 +265,56 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages.isEmpty());
     }
 
+    // Blocks in pixels beside the percentage: nothing stored until chosen,
+    // then a key of their own, and the choice back after a restart; the
+    // percentage keeps its value meanwhile.
+    void blockSizeIsStoredOnceChosen()
+    {
+        const auto unitOf = [](const MainWindow &form) {
+            return control<QComboBox>(&form, "scaleUnitCombo");
+        };
+        {
+            const auto form = makeForm();
+            const MainWindowControls ui(form.get());
+            QComboBox *unit = unitOf(*form);
+            QCOMPARE(unit->currentText(), QStringLiteral("%"));
+            ui.scaleSpin->setValue(8);
+            QVERIFY(!readFile(settingsPath()).contains("BlockSize"));
+
+            unit->setFocus();
+            QTest::keyClick(unit, Qt::Key_Down);
+            QCOMPARE(unit->currentText(), QStringLiteral("px"));
+            QCOMPARE(ui.scaleSpin->value(), 20); // the default scale's blocks
+            QCOMPARE(ui.scaleSlider->value(), 20);
+            QCOMPARE(ui.scaleSpin->maximum(), 200);
+            QVERIFY(readFile(settingsPath()).contains("\r\nBlockSize=20\r\n"));
+            ui.scaleSlider->setFocus();
+            QTest::keyClick(ui.scaleSlider, Qt::Key_Left);
+            QCOMPARE(ui.scaleSpin->value(), 19);
+            const QByteArray written = readFile(settingsPath());
+            QVERIFY(written.contains("\r\nBlockSize=19\r\n"));
+            QVERIFY(written.contains("\r\nScale=8\r\n"));
+        }
+        {
+            const auto form = makeForm();
+            const MainWindowControls ui(form.get());
+            QComboBox *unit = unitOf(*form);
+            QCOMPARE(unit->currentText(), QStringLiteral("px"));
+            QCOMPARE(ui.scaleSpin->value(), 19);
+            QCOMPARE(ui.scaleSlider->value(), 19);
+            unit->setFocus();
+            QTest::keyClick(unit, Qt::Key_Up);
+            QCOMPARE(ui.scaleSpin->value(), 8);
+            QCOMPARE(ui.scaleSpin->maximum(), 100);
+            QVERIFY(readFile(settingsPath()).contains("\r\nBlockSize=0\r\n"));
+        }
+        const auto form = makeForm();
+        const MainWindowControls ui(form.get());
+        QCOMPARE(unitOf(*form)->currentText(), QStringLiteral("%"));
+        QCOMPARE(ui.scaleSpin->value(), 8);
+        QVERIFY(m_dialogs.messages.isEmpty());
+    }
+
     void aFailedSaveIsShownAndRetried()
     {
         const auto form = makeForm();
@@ -444,6 +494,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ui.summaryText->text(), QStringLiteral("1 converted"), ToolWait);
         QVERIFY(ui.commandLog->toPlainText().contains(QStringLiteral("\" pixelize 3 -o \"")));
         QVERIFY(QFile::exists(m_appFolder->filePath(QStringLiteral("in put (3).png"))));
+
+        // Blocks of 8 pixels from the corner, the last ones cut by the edges.
+        control<QComboBox>(form.get(), "scaleUnitCombo")->setCurrentIndex(1);
+        ui.scaleSpin->setValue(8);
+        QTest::mouseClick(ui.convertButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.summaryText->text(), QStringLiteral("1 converted"), ToolWait);
+        const QImage blocks(m_appFolder->filePath(QStringLiteral("in put (4).png")));
+        QCOMPARE(blocks.size(), QSize(40, 30));
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x)
+                QCOMPARE(blocks.pixel(x, y), blocks.pixel(x / 8 * 8, y / 8 * 8));
+        }
+        QVERIFY(blocks.pixel(0, 0) != blocks.pixel(8, 0));
     }
 
     void sizesFollowTheFont_data()

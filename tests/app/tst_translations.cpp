@@ -105,6 +105,8 @@ bool sameInEveryLanguage(const QString &text)
         QStringLiteral("WEBP"),
         QStringLiteral("TIFF"),
         QStringLiteral("1:1"),
+        QStringLiteral("%"),
+        QStringLiteral("px"),
         QStringLiteral("F1"),
         QStringLiteral("✕"),
         QStringLiteral("Quadtree"),
