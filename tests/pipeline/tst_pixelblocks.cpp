@@ -36,26 +36,6 @@ QImage randomPixels(QSize size, QImage::Format format = QImage::Format_RGB32)
     return picture;
 }
 
-// Peak signal-to-noise ratio of two pictures of one size, over R, G and B.
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double squares = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            const int dr = qRed(p) - qRed(q);
-            const int dg = qGreen(p) - qGreen(q);
-            const int db = qBlue(p) - qBlue(q);
-            squares += dr * dr + dg * dg + db * db;
-        }
-    }
-    const double mean = squares / (3.0 * x.width() * x.height());
-    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
-}
-
 // Where along a row (or a column) of the picture the colour changes (its
 // opacity aside), and the longest stretch of one colour.
 struct Changes

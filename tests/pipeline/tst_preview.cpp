@@ -20,26 +20,6 @@ using namespace pipeline;
 
 namespace {
 
-// Peak signal-to-noise ratio of two pictures of one size, over R, G and B.
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double squares = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            const int dr = qRed(p[column]) - qRed(q[column]);
-            const int dg = qGreen(p[column]) - qGreen(q[column]);
-            const int db = qBlue(p[column]) - qBlue(q[column]);
-            squares += dr * dr + dg * dg + db * db;
-        }
-    }
-    const double mean = squares / (3.0 * x.width() * x.height());
-    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
-}
-
 // The largest difference of two pictures of one size in any of R, G and B.
 int largestDifference(const QImage &a, const QImage &b)
 {

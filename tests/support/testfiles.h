@@ -16,6 +16,10 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // pixel effects this behaves like a photograph.
 QImage photoLike(int width, int height, quint32 seed = 1);
 
+// Peak signal-to-noise ratio of two pictures of one size, over R, G and B;
+// 99 for the same pixels.
+double psnr(const QImage &a, const QImage &b);
+
 // Saves photoLike() as PNG, whatever the name's extension, making the folder.
 bool writePicture(const QString &path, int width, int height);
 
