@@ -72,8 +72,10 @@ set(TESSALOOM_TEST_LOCALE "LANGUAGE=;LC_ALL=C.UTF-8")
 # range from them and crashes at exit now and then ("Tracer caught signal
 # 11"); it is told not to follow __tls_get_addr, which it only needs for
 # blocks of libraries loaded later, and static TLS is still scanned.
+# The leak checker leaves out what .ci/lsan.supp names.
 set(TESSALOOM_TEST_SANITIZERS "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-                              "ASAN_OPTIONS=intercept_tls_get_addr=0")
+                              "ASAN_OPTIONS=intercept_tls_get_addr=0"
+                              "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan.supp:print_suppressions=0")
 
 # A Qt Test executable registered with CTest; every test runs offscreen.
 function(tessaloom_add_test name)
