@@ -22,13 +22,17 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
     connect(m_checker.get(), &ImageChecker::accepted, this,
             [this](const QString &path, QSize size, const QString &warning) {
                 m_list.addRow(path, size, warning);
-                if (const auto folder = m_folderOf.constFind(path); folder != m_folderOf.cend())
+                // Kept only until the picture is checked.
+                if (const auto folder = m_folderOf.constFind(path); folder != m_folderOf.cend()) {
                     m_list.setRowFolder(m_list.rowCount() - 1, *folder);
+                    m_folderOf.erase(folder);
+                }
                 Q_EMIT listChanged();
                 checked(path, {});
             });
     connect(m_checker.get(), &ImageChecker::refused, this,
             [this](const QString &path, const QString &message) {
+                m_folderOf.remove(path);
                 Q_EMIT listChanged();
                 checked(path, message);
             });
@@ -37,8 +41,10 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
     connect(&m_walk, &QFutureWatcher<imagelist::FolderTree>::finished, this,
             &ImageListController::folderWalked);
     // Rows removed, or brought back.
-    connect(&m_list.undoStack(), &QUndoStack::indexChanged, this,
-            &ImageListController::listChanged);
+    connect(&m_list.undoStack(), &QUndoStack::indexChanged, this, [this] {
+        Q_EMIT listChanged();
+        Q_EMIT rowsRemovedOrRestored();
+    });
 }
 
 ImageListController::~ImageListController() = default;

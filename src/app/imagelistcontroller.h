@@ -67,6 +67,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Rows came or went, or a picture was refused.
     void listChanged();
+    // Rows were removed, or a removal was undone.
+    void rowsRemovedOrRestored();
     void errorOccurred(const QString &text);
     // Several pictures of one add action were refused: `details` lists
     // each with its reason.
@@ -93,7 +95,8 @@ private:
     std::unique_ptr<imagelist::ImageChecker> m_checker;
     QFutureWatcher<imagelist::FolderTree> m_walk;
     QStringList m_foldersToWalk;
-    QHash<QString, QString> m_folderOf; // a walked picture's folder below the chosen one
+    QHash<QString, QString>
+        m_folderOf; // a walked picture's folder below the chosen one, until checked
     struct Adding
     {
         qsizetype unchecked;

@@ -127,6 +127,9 @@ void MainWindow::connectControls()
     });
     connect(&ui.imageList->undoStack(), &QUndoStack::canUndoChanged, ui.actionUndo,
             &QAction::setEnabled);
+    // Only a batch, a removal or its undo changes which rows were converted
+    // or failed; a row added has neither, so adds do not ask again.
+    connect(images, &Images::rowsRemovedOrRestored, this, &MainWindow::enableBatchFollowUps);
     connect(ui.actionConvertFailedAgain, &QAction::triggered, this, [this] {
         m_conversions->startBatch(m_settings->parallel(), Conversions::BatchScope::Failed);
     });
@@ -288,7 +291,6 @@ void MainWindow::listChanged()
     m_ui->statusBar->setSummaryText(QString()); // it belongs to the "Completed" it stood beside
     m_ui->statusBar->setStatusText(imagelist::countText(m_ui->imageList->rowCount()));
     clearFailureMarks();
-    enableBatchFollowUps();
 }
 
 void MainWindow::enableBatchFollowUps()
