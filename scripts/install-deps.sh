@@ -8,11 +8,11 @@ packages="build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-qpa-plugins libgl-dev fonts-dejavu-core gmic libgmic-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libexiv2-dev liblcms2-dev zlib1g-dev
-  libheif-dev"
+  libheif-dev libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data"
 if [ "${1:-}" = "--test" ]; then
   packages="$packages xvfb xauth dbus-daemon at-spi2-core python3 python3-pyatspi
     gir1.2-atspi-2.0 imagemagick clang-format clang-tidy clazy libtsan2 openssl dpkg-dev file
-    desktop-file-utils appstream exiv2"
+    desktop-file-utils appstream exiv2 kphotoalbum"
 fi
 
 missing=""
