@@ -38,9 +38,11 @@ constexpr double margin = 0.25;
 // Two boxes are one face when their overlap covers this much of the smaller.
 constexpr double sameFace = 0.4;
 
-// The frontal cascade of Haar features finds the most faces; the profile
-// cascade of local binary patterns is three times as fast as its Haar
-// counterpart, and it runs twice.
+// The frontal cascade of Haar features finds the most faces (its sibling of
+// local binary patterns missed some in the test photographs). The profile
+// cascade, which runs twice, is the one of local binary patterns: several
+// times as fast as its Haar counterpart, and no face of the test
+// photographs was lost with it.
 const char frontalFile[] = "haarcascades/haarcascade_frontalface_default.xml";
 const char profileFile[] = "lbpcascades/lbpcascade_profileface.xml";
 
