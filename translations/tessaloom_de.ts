@@ -273,8 +273,8 @@
         <translation>Rückgängig</translation>
     </message>
     <message>
-        <source>Bring back the rows removed last</source>
-        <translation>Die zuletzt entfernten Zeilen zurückholen</translation>
+        <source>Bring back the rows removed last, or take back the last change of regions</source>
+        <translation>Die zuletzt entfernten Zeilen zurückholen oder die letzte Änderung der Bereiche zurücknehmen</translation>
     </message>
     <message>
         <source>Convert Failed Again</source>
