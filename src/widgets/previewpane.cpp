@@ -112,8 +112,9 @@ QTransform PreviewPane::pictureToPane() const
         // a drag under way.
         const qreal ratio = devicePixelRatioF();
         const QSize pane = (QSizeF(size()) * ratio).toSize();
-        const QPointF at((pane.width() - m_image.width()) / 2,
-                         (pane.height() - m_image.height()) / 2);
+        // In whole device pixels, as paintEvent() places it.
+        const QPoint at((pane.width() - m_image.width()) / 2,
+                        (pane.height() - m_image.height()) / 2);
         transform.translate(at.x() / ratio + m_dragged.x() - m_part.x() / ratio,
                             at.y() / ratio + m_dragged.y() - m_part.y() / ratio);
         transform.scale(1 / ratio, 1 / ratio);
