@@ -273,8 +273,8 @@
         <translation>Rückgängig</translation>
     </message>
     <message>
-        <source>Bring back the rows removed last</source>
-        <translation>Die zuletzt entfernten Zeilen zurückholen</translation>
+        <source>Bring back the rows removed last, or take back the last change of regions</source>
+        <translation>Die zuletzt entfernten Zeilen zurückholen oder die letzte Änderung der Bereiche zurücknehmen</translation>
     </message>
     <message>
         <source>Convert Failed Again</source>
@@ -315,6 +315,34 @@
     <message>
         <source>How results are named, and what happens when a name is taken</source>
         <translation>Wie Ergebnisse heißen und was geschieht, wenn ein Name vergeben ist</translation>
+    </message>
+    <message>
+        <source>Regions</source>
+        <translation>Bereiche</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Draw regions on the preview: only they are pixelated (drag to draw, drag a region to move or resize it, Delete removes it, Esc ends)</source>
+        <translation>Bereiche auf der Vorschau zeichnen: nur sie werden verpixelt (ziehen zeichnet, einen Bereich ziehen verschiebt ihn oder ändert seine Größe, Entf entfernt ihn, Esc beendet)</translation>
+    </message>
+    <message>
+        <source>Delete Region</source>
+        <translation>Bereich löschen</translation>
+    </message>
+    <message>
+        <source>Remove the region chosen on the preview</source>
+        <translation>Den auf der Vorschau gewählten Bereich entfernen</translation>
+    </message>
+    <message>
+        <source>Copy Regions to Selected Rows</source>
+        <translation>Bereiche in ausgewählte Zeilen kopieren</translation>
+    </message>
+    <message>
+        <source>Give the other selected pictures the regions of the first, in proportion to each picture&apos;s size</source>
+        <translation>Den anderen ausgewählten Bildern die Bereiche des ersten geben, im Verhältnis zur Größe jedes Bildes</translation>
     </message>
 </context>
 <context>
@@ -734,6 +762,11 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
             <numerusform>%n Ordner konnten nicht gelesen werden. Die Details nennen jeden mit dem Grund.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Copy Regions to Selected Rows</source>
+        <extracomment>The step Undo takes back.</extracomment>
+        <translation>Bereiche in ausgewählte Zeilen kopieren</translation>
+    </message>
 </context>
 <context>
     <name>app::MainWindow</name>
@@ -763,6 +796,10 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
         <source>Remove Converted from List</source>
         <extracomment>The step Undo takes back.</extracomment>
         <translation>Konvertierte aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Edit Regions</source>
+        <translation>Bereiche bearbeiten</translation>
     </message>
 </context>
 <context>
@@ -1162,6 +1199,22 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>Not sent</source>
         <extracomment>Why a call to the web site has no result: it was never sent.</extracomment>
         <translation>Nicht gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>widgets::ImageListWidget</name>
+    <message>
+        <source>1 region</source>
+        <extracomment>Beside a row of the list: the one part of the picture to pixelate.</extracomment>
+        <translation>1 Bereich</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n regions</source>
+        <extracomment>Beside a row of the list: the parts of the picture to pixelate; never one.</extracomment>
+        <translation>
+            <numerusform>%n Bereich</numerusform>
+            <numerusform>%n Bereiche</numerusform>
+        </translation>
     </message>
 </context>
 <context>

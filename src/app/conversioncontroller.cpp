@@ -52,6 +52,11 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
     connect(&m_views.pane, &widgets::PreviewPane::pointChosen, this,
             &ConversionController::showActualSizeAt);
     connect(&m_views.pane, &widgets::PreviewPane::panned, this, &ConversionController::pan);
+    // The current row's regions changed: the preview follows them.
+    connect(&list, &widgets::ImageListWidget::areasChanged, this, [this](int row) {
+        if (row == m_views.list.currentRow())
+            updatePreview();
+    });
     using pipeline::Batch;
     connect(m_batch.get(), &Batch::imageStarted, this, &ConversionController::imageStarted);
     connect(m_batch.get(), &Batch::imageFinished, this, &ConversionController::imageFinished);
@@ -217,7 +222,8 @@ void ConversionController::requestPreview(bool announce)
                                            m_toolFolder,
                                            tempFolder,
                                            m_actualSize ? actualSizeRegion(image) : QRect(),
-                                           m_views.panel.blockSize()};
+                                           m_views.panel.blockSize(),
+                                           m_views.list.rowAreas(m_views.list.currentRow())};
     if (m_preview->isRunning() && request == m_asked)
         return; // a click that also made the row current: one preview
     // The batch's own texts hold the status bar while it runs.
@@ -238,6 +244,8 @@ void ConversionController::previewReady(const QImage &picture,
         return; // of a row no longer current
     if (request.region.isEmpty() != m_asked.region.isEmpty())
         return; // of the whole picture while a part is asked for, or the other way
+    // Regions are drawn in the whole picture's pixels, whatever part it shows.
+    m_views.pane.setPictureFrame(m_views.list.imageSize(m_views.list.currentRow()), request.region);
     m_views.pane.setImage(picture, request.image, original, !request.region.isEmpty());
     m_shown = request;
     if (request == m_asked && std::exchange(m_announced, false))
@@ -342,6 +350,7 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
         .takenNames =
             m_skipsTakenNames ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
         .blockSize = panel.blockSize(),
+        .areas = list.rowAreas(row),
     };
 }
 

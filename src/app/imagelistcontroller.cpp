@@ -40,8 +40,12 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
             &ImageListController::checkingChanged);
     connect(&m_walk, &QFutureWatcher<imagelist::FolderTree>::finished, this,
             &ImageListController::folderWalked);
+    // A step changes regions (said before the stack moves on) or rows.
+    connect(&m_list, &widgets::ImageListWidget::areasChanged, this, [this] { m_areasStep = true; });
     // Rows removed, or brought back.
     connect(&m_list.undoStack(), &QUndoStack::indexChanged, this, [this] {
+        if (std::exchange(m_areasStep, false))
+            return;
         Q_EMIT listChanged();
         Q_EMIT rowsRemovedOrRestored();
     });
@@ -179,6 +183,23 @@ void ImageListController::removeRows(const QList<int> &rows, const QString &step
 void ImageListController::undo()
 {
     m_list.undoStack().undo();
+}
+
+void ImageListController::copyAreasToSelected()
+{
+    const int from = m_list.currentRow();
+    if (from < 0)
+        return;
+    const QList<QRect> areas = m_list.rowAreas(from);
+    const QSize size = m_list.imageSize(from);
+    QList<std::pair<int, QList<QRect>>> rows;
+    for (const QModelIndex &index : m_list.selectionModel()->selectedRows()) {
+        if (index.row() != from)
+            rows.append(
+                {index.row(), widgets::scaledAreas(areas, size, m_list.imageSize(index.row()))});
+    }
+    //: The step Undo takes back.
+    m_list.setRowsAreas(rows, tr("Copy Regions to Selected Rows"));
 }
 
 void ImageListController::openSelected()

@@ -58,8 +58,12 @@ public Q_SLOTS:
     void clear();
     void deleteSelected();
     void removeRows(const QList<int> &rows, const QString &step);
-    // Brings back the rows the last removal took, in their places.
+    // Brings back the rows the last removal took, in their places, or
+    // takes back the last change of regions.
     void undo();
+    // The current row's regions to the other selected rows, in proportion
+    // to each picture's size, as one step undo() takes back.
+    void copyAreasToSelected();
     void openSelected();
     void showSelectedInFolder();
     void showSelectedProperties();
@@ -102,7 +106,8 @@ private:
         qsizetype unchecked;
         QList<std::pair<QString, QString>> refused; // path, reason
     };
-    QList<Adding> m_adding; // in the order the checks hand out their results
+    QList<Adding> m_adding;   // in the order the checks hand out their results
+    bool m_areasStep = false; // the undo step under way changes regions, not rows
 };
 
 } // namespace app

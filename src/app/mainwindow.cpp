@@ -47,7 +47,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
                                                      m_environment.shell, *m_folders, this);
     m_conversions = std::make_unique<ConversionController>(
         ConversionController::Views{*m_ui->imageList, *m_ui->settingsPanel, *m_ui->previewPane},
-        QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic")));
+        QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic")), this);
     m_batchReporter = std::make_unique<BatchReporter>(
         BatchReporter::Parts{*this, *m_conversions, *m_ui->imageList, *m_ui->batchResults,
                              m_environment.shell, m_environment.notifier});
@@ -73,6 +73,8 @@ void MainWindow::setUpMenusAndList()
     m_listMenu->addActions({m_ui->actionDeleteSelected, m_ui->actionDeleteAll, m_ui->actionUndo});
     m_listMenu->addSeparator();
     m_listMenu->addActions({m_ui->actionConvertFailedAgain, m_ui->actionRemoveConverted});
+    m_listMenu->addSeparator();
+    m_listMenu->addAction(m_ui->actionCopyRegions);
     connect(m_ui->imageList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_listMenu->popup(m_ui->imageList->viewport()->mapToGlobal(at));
     });
@@ -194,6 +196,44 @@ void MainWindow::connectControls()
     connect(conversions, &Conversions::actualSizeChanged, ui.actualSizeButton,
             &QToolButton::setChecked);
     connect(m_batchReporter.get(), &BatchReporter::errorOccurred, this, &MainWindow::showError);
+
+    // Regions: drawn on the pane, kept with the row, one undo step each.
+    QAction *regions = ui.actionRegions;
+    ui.regionsButton->setDefaultAction(regions);
+    connect(ui.previewPane, &Pane::visibilityChanged, ui.regionsButton, &QWidget::setVisible);
+    connect(ui.previewPane, &Pane::visibilityChanged, this, [regions](bool visible) {
+        if (!visible)
+            regions->setChecked(false);
+        regions->setEnabled(visible);
+    });
+    connect(regions, &QAction::toggled, this, [this](bool on) {
+        m_ui->previewPane->setRegionsMode(on);
+        m_ui->actionDeleteRegion->setEnabled(on);
+        if (on)
+            m_ui->previewPane->setFocus();
+    });
+    connect(ui.previewPane, &Pane::regionsModeChanged, regions, &QAction::setChecked);
+    connect(ui.actionDeleteRegion, &QAction::triggered, ui.previewPane, &Pane::deleteSelectedArea);
+    connect(ui.previewPane, &Pane::areasEdited, this, [this](const QList<QRect> &areas) {
+        const widgets::ImageListWidget &list = *m_ui->imageList;
+        if (m_ui->previewPane->source() == list.currentPath())
+            //: The step Undo takes back: regions drawn, moved, resized or deleted.
+            m_ui->imageList->setRowAreas(list.currentRow(), areas, tr("Edit Regions"));
+    });
+    connect(ui.actionCopyRegions, &QAction::triggered, images, &Images::copyAreasToSelected);
+    connect(ui.imageList, &List::areasChanged, this, &MainWindow::showCurrentAreas);
+    connect(ui.imageList, &QTreeWidget::itemSelectionChanged, this, &MainWindow::showCurrentAreas);
+    connect(ui.imageList->model(), &QAbstractItemModel::rowsRemoved, this,
+            &MainWindow::showCurrentAreas);
+}
+
+void MainWindow::showCurrentAreas()
+{
+    const widgets::ImageListWidget &list = *m_ui->imageList;
+    const int row = list.currentRow();
+    m_ui->previewPane->setAreas(list.rowAreas(row));
+    m_ui->actionCopyRegions->setEnabled(!list.rowAreas(row).isEmpty() &&
+                                        list.selectionModel()->selectedRows().size() > 1);
 }
 
 void MainWindow::applySettings()

@@ -64,6 +64,9 @@ private Q_SLOTS:
     void chooseOutputNames();
     void showError(const QString &text);
     void showErrors(const QString &text, const QString &details);
+    // The pane outlines the current row's regions; Copy Regions is offered
+    // while that row has some and others are selected.
+    void showCurrentAreas();
 
 private:
     // "Convert Failed Again" and "Remove Converted from List" while there

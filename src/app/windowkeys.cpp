@@ -20,6 +20,12 @@ void assignShortcuts(const Ui::MainWindow &ui)
     ui.actionAddFolderTree->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     ui.actionUndo->setShortcuts(
         standardKeys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    ui.actionRegions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    // Delete removes rows in the list; on the preview, in the regions mode,
+    // the region chosen there.
+    ui.actionDeleteRegion->setShortcut(QKeySequence(QKeySequence::Delete));
+    ui.actionDeleteRegion->setShortcutContext(Qt::WidgetShortcut);
+    ui.previewPane->addAction(ui.actionDeleteRegion);
     ui.actionExit->setShortcuts(
         standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
 }

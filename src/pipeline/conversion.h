@@ -7,7 +7,9 @@
 #include "metadata/colourprofile.h"
 
 #include <QFutureWatcher>
+#include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +54,9 @@ struct ConversionJob
     // Blocks of this many pixels in place of the scale (0: the scale
     // counts); a preview's reduction divides them (see makeToolCommand).
     int blockSize = 0;
+    // The parts of the picture to pixelate, in its own pixels upright
+    // (as the list shows it); empty: the whole picture.
+    QList<QRect> areas = {};
 };
 
 struct ConversionResult

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -35,6 +36,9 @@ struct PreviewRequest
     // Blocks of this many pixels of the picture in place of the scale (0:
     // the scale counts).
     int blockSize = 0;
+    // The parts of the picture to pixelate, in its own pixels upright
+    // (as the list shows it); empty: the whole picture.
+    QList<QRect> areas = {};
 
     friend bool operator==(const PreviewRequest &, const PreviewRequest &) = default;
 };

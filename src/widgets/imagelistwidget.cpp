@@ -4,15 +4,21 @@
 
 #include "platform/filenames.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace widgets {
 
@@ -26,7 +32,10 @@ constexpr int SizeRole = Qt::UserRole + 2;
 // The path that opens the file; the text shows the one the user knows.
 constexpr int PathRole = Qt::UserRole + 3;
 constexpr int FolderRole = Qt::UserRole + 4;
-static_assert(FolderRole < ImageListWidget::FirstFreeRole);
+// The parts to pixelate (QList<QRect>) and a remark on the row.
+constexpr int AreasRole = Qt::UserRole + 5;
+constexpr int NoteRole = Qt::UserRole + 6;
+static_assert(NoteRole < ImageListWidget::FirstFreeRole);
 
 // The rows the list always has room for, and the width of its size columns
 // as designed at the desktop's usual font.
@@ -35,11 +44,101 @@ constexpr int DesignedSizeColumn = 50;
 // Letters of a path the list always has room for: a file's name.
 constexpr int PathLettersShownAtLeast = 14;
 
+bool hasMark(const QModelIndex &index)
+{
+    return index.column() == 0 && (!index.data(AreasRole).value<QList<QRect>>().isEmpty() ||
+                                   !index.data(NoteRole).toString().isEmpty());
+}
+
+// The mark sits at the end of the name's cell, as tall as a line of text.
+QRect markArea(const QRect &cell, const QFontMetrics &metrics)
+{
+    const int side = std::min(metrics.height(), cell.height());
+    const int margin = metrics.averageCharWidth() / 2;
+    return {cell.right() - margin - side + 1, cell.center().y() - side / 2 + 1, side, side};
+}
+
+// Draws the name's cell with room for the mark at its end: a few blocks in
+// a frame for a row with areas, an empty dashed frame for a remark alone.
+class MarkDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (!hasMark(index))
+            return QStyledItemDelegate::paint(painter, option, index);
+        const QRect mark = markArea(option.rect, option.fontMetrics);
+        QStyleOptionViewItem rest = option;
+        rest.rect.setRight(mark.left() - 1);
+        QStyledItemDelegate::paint(painter, rest, index);
+        // The end of the row keeps the selection's colour.
+        QStyleOptionViewItem end = option;
+        initStyleOption(&end, index);
+        end.rect.setLeft(mark.left());
+        end.text.clear();
+        end.icon = {};
+        end.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &end, painter, view);
+
+        const QColor ink = option.palette.color(
+            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        const QRect frame = mark.adjusted(1, 1, -2, -2);
+        const bool areas = !index.data(AreasRole).value<QList<QRect>>().isEmpty();
+        painter->setPen(QPen(ink, 1, areas ? Qt::SolidLine : Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(frame);
+        if (areas) {
+            // Pixelated blocks, every other one filled.
+            const int block = std::max(2, frame.width() / 4);
+            const QRect inside = frame.adjusted(2, 2, -1, -1);
+            for (int y = inside.top(); y + block <= inside.bottom() + 1; y += block) {
+                for (int x = inside.left(); x + block <= inside.right() + 1; x += block) {
+                    if (((x - inside.left()) / block + (y - inside.top()) / block) % 2 == 0)
+                        painter->fillRect(QRect(x, y, block, block), ink);
+                }
+            }
+        }
+        painter->restore();
+    }
+};
+
 } // namespace
+
+QList<QRect> scaledAreas(const QList<QRect> &areas, QSize from, QSize to)
+{
+    QList<QRect> result;
+    if (from.isEmpty() || to.isEmpty())
+        return result;
+    // Edges, not sizes, are scaled, so areas that touch still touch; an
+    // area keeps a pixel at least, as a small face is still a face.
+    const auto edges = [](int start, int length, int fromLength, int toLength) {
+        const auto along = [&](int at) {
+            return std::clamp(int(std::lround(double(at) * toLength / fromLength)), 0, toLength);
+        };
+        const int first = std::min(along(start), toLength - 1);
+        return std::pair{first, std::max(along(start + length), first + 1)};
+    };
+    for (const QRect &area : areas) {
+        const QRect inside = area.intersected(QRect(QPoint(), from));
+        if (inside.isEmpty())
+            continue;
+        const auto [left, right] = edges(inside.x(), inside.width(), from.width(), to.width());
+        const auto [top, bottom] = edges(inside.y(), inside.height(), from.height(), to.height());
+        result << QRect(left, top, right - left, bottom - top);
+    }
+    return result;
+}
 
 ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
 {
     ListAccessible::install();
+    setItemDelegateForColumn(0, new MarkDelegate(this));
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
@@ -290,6 +389,121 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// New areas for rows, followed by their items wherever the rows go.
+class AreasStep : public QUndoCommand
+{
+public:
+    struct Change
+    {
+        QTreeWidgetItem *item;
+        QList<QRect> before;
+        QList<QRect> after;
+    };
+
+    AreasStep(ImageListWidget &list, QList<Change> changes, const QString &step)
+        : QUndoCommand(step), m_list(list), m_changes(std::move(changes))
+    {
+    }
+
+    void redo() override { apply(&Change::after); }
+    void undo() override { apply(&Change::before); }
+
+private:
+    void apply(QList<QRect> Change::*areas)
+    {
+        for (const Change &change : std::as_const(m_changes)) {
+            // Earlier steps of the stack bring back a removed row before
+            // this one is undone; a row gone otherwise is left alone.
+            const int row = m_list.indexOfTopLevelItem(change.item);
+            if (row < 0)
+                continue;
+            change.item->setData(0, NoteRole, {});
+            change.item->setData(0, AreasRole, QVariant::fromValue(change.*areas));
+            Q_EMIT m_list.areasChanged(row);
+        }
+    }
+
+    ImageListWidget &m_list;
+    QList<Change> m_changes;
+};
+
+} // namespace
+
+QList<QRect> ImageListWidget::rowAreas(int row) const
+{
+    const QTreeWidgetItem *item = topLevelItem(row);
+    return item ? item->data(0, AreasRole).value<QList<QRect>>() : QList<QRect>();
+}
+
+void ImageListWidget::setRowAreas(int row, const QList<QRect> &areas, const QString &step)
+{
+    setRowsAreas({{row, areas}}, step);
+}
+
+void ImageListWidget::setRowsAreas(const QList<std::pair<int, QList<QRect>>> &rows,
+                                   const QString &step)
+{
+    QList<AreasStep::Change> changes;
+    for (const auto &[row, areas] : rows) {
+        const QList<QRect> before = rowAreas(row);
+        if (QTreeWidgetItem *item = topLevelItem(row); item && before != areas)
+            changes.append({item, before, areas});
+    }
+    if (!changes.isEmpty())
+        m_undoStack.push(new AreasStep(*this, changes, step));
+}
+
+void ImageListWidget::setRowNote(int row, const QString &note)
+{
+    if (QTreeWidgetItem *item = topLevelItem(row))
+        item->setData(0, NoteRole, note.isEmpty() ? QVariant() : QVariant(note));
+}
+
+QString ImageListWidget::rowNote(int row) const
+{
+    const QTreeWidgetItem *item = topLevelItem(row);
+    return item ? item->data(0, NoteRole).toString() : QString();
+}
+
+QString ImageListWidget::markText(int row) const
+{
+    QStringList lines;
+    // One is always "1 region"; other counts take the translation's plurals.
+    if (const qsizetype areas = rowAreas(row).size(); areas == 1)
+        //: Beside a row of the list: the one part of the picture to pixelate.
+        lines << tr("1 region");
+    else if (areas > 1)
+        //: Beside a row of the list: the parts of the picture to pixelate; never one.
+        lines << tr("%n regions", nullptr, int(areas));
+    if (const QString note = rowNote(row); !note.isEmpty())
+        lines << note;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QRect ImageListWidget::markRect(int row) const
+{
+    const QModelIndex index = model()->index(row, 0);
+    if (!index.isValid() || !hasMark(index))
+        return {};
+    return markArea(visualRect(index), fontMetrics());
+}
+
+bool ImageListWidget::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The mark says what it stands for; the rest of the row keeps its own.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int row = indexAt(help->pos()).row();
+        if (const QRect mark = markRect(row); mark.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), markText(row), viewport(), mark);
+            return true;
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
+}
 
 void ImageListWidget::removeRows(const QList<int> &rows, const QString &step)
 {

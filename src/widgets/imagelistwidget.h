@@ -3,11 +3,18 @@
 #include <QFileIconProvider>
 #include <QHash>
 #include <QList>
+#include <QRect>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QUrl>
 
+#include <utility>
+
 namespace widgets {
+
+// `areas` of a picture of size `from` laid on one of size `to` in
+// proportion, each kept within the picture and none left empty.
+QList<QRect> scaledAreas(const QList<QRect> &areas, QSize from, QSize to);
 
 // The list of input images: one row per image with its path, width and
 // height, in the order the batch converts them. Rows are reordered with
@@ -36,6 +43,22 @@ public:
     QString warning(int row) const;
     // The picture's size as the row lists it.
     QSize imageSize(int row) const;
+
+    // The parts of a row's picture to pixelate, in its own pixels upright
+    // as imageSize() gives them; they follow the row wherever it goes.
+    // Changed as one step of undoStack(), named `step`; a row's note goes
+    // when its areas change.
+    QList<QRect> rowAreas(int row) const;
+    void setRowAreas(int row, const QList<QRect> &areas, const QString &step);
+    // Several rows' areas as one step.
+    void setRowsAreas(const QList<std::pair<int, QList<QRect>>> &rows, const QString &step);
+    // A short remark on a row, shown by its mark.
+    void setRowNote(int row, const QString &note);
+    QString rowNote(int row) const;
+    // What the row's mark says ("2 regions", and the note); empty: no mark.
+    QString markText(int row) const;
+    // Where the row's mark is drawn, in the viewport; empty when it has none.
+    QRect markRect(int row) const;
 
     // The selected row with the lowest index; -1 when none is selected.
     int currentRow() const;
@@ -81,6 +104,8 @@ Q_SIGNALS:
     void deleteKeyPressed();
     // The user moved a row to another place.
     void rowsReordered();
+    // A row's areas changed: set, or a step undone or done again.
+    void areasChanged(int row);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -88,6 +113,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // The height of a row at the list's font and icon size.

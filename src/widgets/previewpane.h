@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QTransform>
 #include <QWidget>
 
 namespace widgets {
@@ -20,6 +23,10 @@ namespace widgets {
 // pixel. A picture of a part at full size (a 1:1 view) is drawn one pixel
 // to a device pixel and can be dragged; where to look is for the caller to
 // decide from what the pane reports.
+//
+// It outlines the parts of the picture to pixelate ("areas", in the full
+// picture's own pixels); in the regions mode the mouse draws, moves and
+// resizes them, in the fitted picture and in a 1:1 view alike.
 class PreviewPane : public QWidget
 {
     Q_OBJECT
@@ -48,6 +55,25 @@ public:
     QSize sizeHint() const override { return {200, 150}; }
     void setVisible(bool visible) override;
 
+    // The full upright size of the picture the preview shows, and the part
+    // of it a 1:1 view shows (empty: the whole picture, fitted).
+    void setPictureFrame(QSize fullSize, const QRect &part = {});
+    QSize pictureSize() const { return m_pictureSize; }
+    // The areas outlined over the picture, in its own pixels.
+    void setAreas(const QList<QRect> &areas);
+    const QList<QRect> &areas() const { return m_areas; }
+    // The one chosen by a click or just drawn; -1 for none.
+    int selectedArea() const { return m_selected; }
+    bool isRegionsMode() const { return m_regionsMode; }
+    // Where a point of the picture (in its own pixels) is on the pane;
+    // meaningful while a picture and its full size are known.
+    QTransform pictureToPane() const;
+
+public Q_SLOTS:
+    // The mouse edits areas instead of comparing and panning.
+    void setRegionsMode(bool on);
+    void deleteSelectedArea();
+
 Q_SIGNALS:
     // The pane's size has changed and has stayed so for a moment: the
     // moment to make a picture for the new size.
@@ -59,6 +85,11 @@ Q_SIGNALS:
     // The full-size picture was dragged by this many device pixels, or a
     // double click asked for the point under it to come to the middle.
     void panned(QPoint by);
+    // The user drew, moved, resized or deleted an area: once for each
+    // gesture, with all areas as they are now.
+    void areasEdited(const QList<QRect> &areas);
+    // Esc left the regions mode.
+    void regionsModeChanged(bool on);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,10 +98,29 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // What a press on an area takes hold of: its edges (Qt::Edges), or all
+    // of it to move it.
+    struct Grip
+    {
+        int area = -1;
+        Qt::Edges edges;
+    };
     const QImage &shown() const;
     QPoint toDevice(QPointF logical) const;
+    // Areas can be shown: a picture and its full size are known.
+    bool mapsAreas() const;
+    // The picture's pixel under a point of the pane, kept within it.
+    QPoint pictureAt(QPointF at) const;
+    Grip gripAt(QPointF at) const;
+    void showCursorFor(QPointF at);
+    void editPressed(QPointF at);
+    void editMoved(QPointF at);
+    void editReleased();
+    void paintAreas(QPainter &painter) const;
 
     QImage m_image;
     QImage m_original;
@@ -84,6 +134,18 @@ private:
     bool m_dragging = false;
     QPoint m_pressedAt;
     QPoint m_dragged; // how far the full-size picture is drawn off its place
+    QSize m_pictureSize;
+    QRect m_part;
+    QList<QRect> m_areas;
+    int m_selected = -1;
+    bool m_regionsMode = false;
+    // The gesture under way: the area held and how, where it began, and the
+    // area as it was then.
+    Grip m_grip;
+    bool m_drawing = false;
+    bool m_changed = false;
+    QPoint m_startPixel;
+    QRect m_startArea;
 };
 
 // The rectangle a picture of `picture` size takes when fitted into `area`

@@ -128,7 +128,7 @@ private Q_SLOTS:
                                       "Output Format:", "Pixel Effect:", "Simple", "Quadtree",
                                       "Scale:", "Destination Directory:", "Convert", "Image Files",
                                       // the menu bar
-                                      "File", "Settings"};
+                                      "File", "Edit", "Settings"};
         for (const QString &name : expected)
             QVERIFY2(names.contains(name), qPrintable(name));
 
@@ -143,6 +143,8 @@ private Q_SLOTS:
                  QStringList({"Clear", "Undo", "-", "Convert Failed Again",
                               "Remove Converted from List", "-", "Add Files...", "Add Folder...",
                               "Add Folder with Sub-folders...", "-", "Exit"}));
+        QCOMPARE(texts("editMenu"),
+                 QStringList({"Regions", "Delete Region", "Copy Regions to Selected Rows"}));
         QCOMPARE(
             texts("settingsMenu"),
             QStringList({"Show Preview", "Keep date and camera information",
@@ -152,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(texts("listMenu"),
                  QStringList({"Open", "Open Folder Location...", "Properties", "-",
                               "Delete Selected", "Delete All", "Undo", "-", "Convert Failed Again",
-                              "Remove Converted from List"}));
+                              "Remove Converted from List", "-", "Copy Regions to Selected Rows"}));
     }
 
     void restoresStoredChoices_data()

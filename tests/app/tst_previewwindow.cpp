@@ -1,3 +1,4 @@
+#include "app/conversioncontroller.h"
 #include "mainwindowfixture.h"
 #include "pipeline/preview.h"
 #include "pipeline/previewregion.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -69,6 +71,42 @@ class TestPreviewWindow : public QObject, private MainWindowFixture
     }
 
     QToolButton *paneButton(const char *name) { return control<QToolButton>(m_form.get(), name); }
+    QAction *action(const char *name) { return control<QAction>(m_form.get(), name); }
+    // The regions of every preview shown from now on, in turn.
+    std::shared_ptr<QList<QList<QRect>>> shownAreas()
+    {
+        auto shown = std::make_shared<QList<QList<QRect>>>();
+        const auto *conversions = m_form->findChild<app::ConversionController *>();
+        if (!conversions)
+            return {};
+        connect(&conversions->preview(), &pipeline::Preview::ready, m_form.get(),
+                [shown](const QImage &, const pipeline::PreviewRequest &request) {
+                    *shown << request.areas;
+                });
+        return shown;
+    }
+    // Drags on the pane between two points of the picture (in its pixels).
+    void dragOnPicture(QPointF from, QPointF to)
+    {
+        const QTransform onPane = pane().pictureToPane();
+        const QPoint start = onPane.map(from).toPoint();
+        const QPoint end = onPane.map(to).toPoint();
+        QTest::mousePress(&pane(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(&pane(), (start + end) / 2);
+        QTest::mouseMove(&pane(), end);
+        QTest::mouseRelease(&pane(), Qt::LeftButton, {}, end);
+    }
+    // `actual` is `expected` give or take a pixel of the pane's rounding.
+    static bool near(const QList<QRect> &actual, const QRect &expected, int slack)
+    {
+        if (actual.size() != 1)
+            return false;
+        const QRect &area = actual.first();
+        return std::abs(area.left() - expected.left()) <= slack &&
+               std::abs(area.top() - expected.top()) <= slack &&
+               std::abs(area.right() - expected.right()) <= slack &&
+               std::abs(area.bottom() - expected.bottom()) <= slack;
+    }
     QImage drawn() { return pane().grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // The pane draws `picture` where it fits the effect's picture, enlarged
     // as the pane enlarges it (the screen's pixels are the test's: one to
@@ -117,6 +155,107 @@ private Q_SLOTS:
     }
 
     void cleanup() { closeWindow(); }
+
+    // Regions drawn on the preview belong to the current row, are asked
+    // of the preview, and are taken back by the window's Undo.
+    void regionsDrawnOnThePreview()
+    {
+        const QString a = picture(QStringLiteral("a.png"), {640, 480});
+        const QString b = picture(QStringLiteral("b.png"), {320, 240});
+        add({a, b});
+        const auto shown = shownAreas();
+        QVERIFY(shown);
+        widgets::ImageListWidget &list = *ui().imageList;
+        const QList<QRect> ofB{QRect(10, 20, 100, 50)};
+        list.setRowAreas(1, ofB, QStringLiteral("Edit Regions"));
+        clickRow(0);
+        QVERIFY(waitForPreviewOf(a));
+        QCOMPARE(pane().pictureSize(), QSize(640, 480));
+
+        // The mode from the pane's button; the pane takes the keyboard.
+        QAction *regions = action("actionRegions");
+        QToolButton *button = paneButton("regionsButton");
+        QVERIFY(button->isVisible());
+        QVERIFY(regions->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(pane().isRegionsMode());
+        QVERIFY(button->isChecked());
+        QCOMPARE(m_form->focusWidget(), &pane());
+
+        const qsizetype steps = list.undoStack().count();
+        dragOnPicture({160, 120}, {480, 360});
+        // The pane's pixels are coarser than the picture's.
+        const QRect fitted = widgets::fittedRect(pane().image().size(), pane().rect());
+        const int slack = int(std::ceil(640.0 / fitted.width())) + 1;
+        QVERIFY2(near(list.rowAreas(0), QRect(160, 120, 320, 240), slack),
+                 qPrintable(QString::number(list.rowAreas(0).size())));
+        QCOMPARE(pane().areas(), list.rowAreas(0));
+        QCOMPARE(list.undoStack().count(), steps + 1);
+        QCOMPARE(list.markText(0), QStringLiteral("1 region"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->isEmpty() && shown->last() == list.rowAreas(0), ToolWait);
+        QCOMPARE(pane().source(), a);
+
+        // Ctrl+Z takes the region back, in the list, the pane and the preview.
+        QTest::keyClick(m_form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(list.rowAreas(0).isEmpty());
+        QVERIFY(pane().areas().isEmpty());
+        QVERIFY(list.markText(0).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shown->last().isEmpty(), ToolWait);
+
+        // Drawn again, then deleted by the key and by the menu item.
+        dragOnPicture({100, 100}, {200, 200});
+        QCOMPARE(list.rowAreas(0).size(), 1);
+        QTest::keyClick(&pane(), Qt::Key_Delete);
+        QVERIFY(list.rowAreas(0).isEmpty());
+        QCOMPARE(list.rowCount(), 2);
+        dragOnPicture({100, 100}, {200, 200});
+        QVERIFY(action("actionDeleteRegion")->isEnabled());
+        action("actionDeleteRegion")->trigger();
+        QVERIFY(list.rowAreas(0).isEmpty());
+
+        // Another row: its own regions, on the pane and in its preview.
+        clickRow(1);
+        QCOMPARE(pane().areas(), ofB);
+        QVERIFY(waitForPreviewOf(b));
+        QTRY_VERIFY_WITH_TIMEOUT(shown->last() == ofB, ToolWait);
+
+        // Esc ends the mode, and the pane's mouse compares again.
+        pane().setFocus();
+        QTest::keyClick(&pane(), Qt::Key_Escape);
+        QVERIFY(!pane().isRegionsMode());
+        QVERIFY(!regions->isChecked());
+        QVERIFY(!action("actionDeleteRegion")->isEnabled());
+        dragOnPicture({0, 0}, {300, 200});
+        QCOMPARE(list.rowAreas(1), ofB);
+    }
+
+    void copyRegionsToSelectedRows()
+    {
+        const QString a = picture(QStringLiteral("a.png"), {64, 48});
+        const QString b = picture(QStringLiteral("b.png"), {32, 24});
+        const QString c = picture(QStringLiteral("c.png"), {128, 48});
+        add({a, b, c});
+        widgets::ImageListWidget &list = *ui().imageList;
+        list.setRowAreas(0, {QRect(16, 12, 32, 24)}, QStringLiteral("Edit Regions"));
+        QAction *copy = action("actionCopyRegions");
+        clickRow(0);
+        QVERIFY(!copy->isEnabled()); // nothing else is selected
+        list.selectAll();
+        QVERIFY(copy->isEnabled());
+        const qsizetype steps = list.undoStack().count();
+        copy->trigger();
+        QCOMPARE(list.rowAreas(0), QList<QRect>{QRect(16, 12, 32, 24)});
+        QCOMPARE(list.rowAreas(1), QList<QRect>{QRect(8, 6, 16, 12)});
+        QCOMPARE(list.rowAreas(2), QList<QRect>{QRect(32, 12, 64, 24)});
+        QCOMPARE(list.markText(2), QStringLiteral("1 region"));
+        QCOMPARE(list.undoStack().count(), steps + 1);
+        QVERIFY(ui().actionUndo->isEnabled());
+        ui().actionUndo->trigger();
+        QVERIFY(list.rowAreas(1).isEmpty());
+        QVERIFY(list.rowAreas(2).isEmpty());
+        QCOMPARE(list.rowAreas(0), QList<QRect>{QRect(16, 12, 32, 24)});
+        QCOMPARE(list.rowCount(), 3);
+    }
 
     void thePaneNeverShowsAnotherPicture()
     {

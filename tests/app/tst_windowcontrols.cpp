@@ -145,6 +145,12 @@ private Q_SLOTS:
         QTest::newRow("Exit") << "fileMenu"
                               << "actionExit"
                               << "Ctrl+Q";
+        QTest::newRow("Regions") << "editMenu"
+                                 << "actionRegions"
+                                 << "Ctrl+R";
+        QTest::newRow("Delete Region") << "editMenu"
+                                       << "actionDeleteRegion"
+                                       << "Del";
         QTest::newRow("Online Help") << "helpMenu"
                                      << "actionOnlineHelp"
                                      << "F1";
@@ -165,6 +171,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("menuName");
         QTest::newRow("Alt+F") << int(Qt::Key_F) << "fileMenu";
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << "editMenu";
         QTest::newRow("Alt+S") << int(Qt::Key_S) << "settingsMenu";
         QTest::newRow("Alt+H") << int(Qt::Key_H) << "helpMenu";
     }
