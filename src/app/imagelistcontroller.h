@@ -12,6 +12,10 @@
 
 class QWidget;
 
+namespace faces {
+class FaceSearch;
+}
+
 namespace imagelist {
 class ImageChecker;
 }
@@ -64,6 +68,12 @@ public Q_SLOTS:
     // The current row's regions to the other selected rows, in proportion
     // to each picture's size, as one step undo() takes back.
     void copyAreasToSelected();
+    // Looks for faces in the selected rows' pictures (every row's when none
+    // is selected) beside the event loop, and gives each face a row has no
+    // region over yet a region of its own, one step undo() takes back a
+    // picture. A row whose picture shows no face, or cannot be searched,
+    // says so in its mark; nothing of it is pixelated by surprise.
+    void findFaces();
     void openSelected();
     void showSelectedInFolder();
     void showSelectedProperties();
@@ -79,6 +89,8 @@ Q_SIGNALS:
     void errorsOccurred(const QString &text, const QString &details);
     // Checks began, or every picture given has been handed out.
     void checkingChanged(bool checking);
+    // How far the search for faces has come, for the status bar.
+    void statusChanged(const QString &text);
 
 private:
     // Hands one add action's files to the checks; its refusals are told
@@ -90,6 +102,9 @@ private:
     // Hands the current row's file to the desktop; says what it lacks when
     // it cannot do it.
     void askDesktop(bool (platform::Shell::*request)(const QString &), const QString &lacking);
+    // The search's outcome for one picture, on every row that lists it.
+    void facesFound(int index, const QList<QRect> &faces);
+    void facesNotSearched(int index, const QString &reason);
 
     widgets::ImageListWidget &m_list;
     platform::Dialogs &m_dialogs;
@@ -108,6 +123,9 @@ private:
     };
     QList<Adding> m_adding;   // in the order the checks hand out their results
     bool m_areasStep = false; // the undo step under way changes regions, not rows
+    std::unique_ptr<faces::FaceSearch> m_faceSearch; // made when first asked for
+    QStringList m_searched;                          // the pictures of the search under way
+    int m_facesAdded = 0;
 };
 
 } // namespace app

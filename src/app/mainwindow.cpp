@@ -74,7 +74,7 @@ void MainWindow::setUpMenusAndList()
     m_listMenu->addSeparator();
     m_listMenu->addActions({m_ui->actionConvertFailedAgain, m_ui->actionRemoveConverted});
     m_listMenu->addSeparator();
-    m_listMenu->addAction(m_ui->actionCopyRegions);
+    m_listMenu->addActions({m_ui->actionCopyRegions, m_ui->actionFindFaces});
     connect(m_ui->imageList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_listMenu->popup(m_ui->imageList->viewport()->mapToGlobal(at));
     });
@@ -221,6 +221,13 @@ void MainWindow::connectControls()
             m_ui->imageList->setRowAreas(list.currentRow(), areas, tr("Edit Regions"));
     });
     connect(ui.actionCopyRegions, &QAction::triggered, images, &Images::copyAreasToSelected);
+    connect(ui.actionFindFaces, &QAction::triggered, images, &Images::findFaces);
+    connect(images, &Images::statusChanged, ui.statusBar, &Status::setStatusText);
+    // Beside the pane, the regions button offers what else concerns regions.
+    auto *regionsMenu = new QMenu(ui.regionsButton);
+    regionsMenu->addActions({ui.actionFindFaces, ui.actionCopyRegions, ui.actionDeleteRegion});
+    ui.regionsButton->setMenu(regionsMenu);
+    ui.regionsButton->setPopupMode(QToolButton::MenuButtonPopup);
     connect(ui.imageList, &List::areasChanged, this, &MainWindow::showCurrentAreas);
     connect(ui.imageList, &QTreeWidget::itemSelectionChanged, this, &MainWindow::showCurrentAreas);
     connect(ui.imageList->model(), &QAbstractItemModel::rowsRemoved, this,

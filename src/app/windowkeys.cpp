@@ -21,6 +21,7 @@ void assignShortcuts(const Ui::MainWindow &ui)
     ui.actionUndo->setShortcuts(
         standardKeys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     ui.actionRegions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    ui.actionFindFaces->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     // Delete removes rows in the list; on the preview, in the regions mode,
     // the region chosen there.
     ui.actionDeleteRegion->setShortcut(QKeySequence(QKeySequence::Delete));

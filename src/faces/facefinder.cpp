@@ -265,4 +265,20 @@ std::variant<QList<QRect>, QString> findFaces(const QString &path, const QString
     return faces;
 }
 
+QList<QRect> withFaces(const QList<QRect> &areas, const QList<QRect> &faces)
+{
+    const auto size = [](const QRect &rect) { return qint64(rect.width()) * rect.height(); };
+    QList<QRect> result = areas;
+    for (const QRect &face : faces) {
+        if (face.isEmpty())
+            continue;
+        qint64 covered = 0;
+        for (const QRect &area : areas)
+            covered = std::max(covered, size(area.intersected(face)));
+        if (2 * covered < size(face))
+            result.append(face);
+    }
+    return result;
+}
+
 } // namespace faces

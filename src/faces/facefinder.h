@@ -22,4 +22,10 @@ QString defaultCascadeFolder();
 std::variant<QList<QRect>, QString>
 findFaces(const QString &path, const QString &cascadeFolder = defaultCascadeFolder());
 
+// `areas` with each of `faces` that they do not already cover added: a face
+// counts as covered when areas hold at least half of it, so searching a
+// picture again, or after the user drew its regions, adds no second region
+// over the same face.
+QList<QRect> withFaces(const QList<QRect> &areas, const QList<QRect> &faces);
+
 } // namespace faces
