@@ -230,10 +230,11 @@ void ImageListController::findFaces()
         connect(m_faceSearch.get(), &FaceSearch::found, this, &ImageListController::facesFound);
         connect(m_faceSearch.get(), &FaceSearch::failed, this,
                 &ImageListController::facesNotSearched);
-        connect(m_faceSearch.get(), &FaceSearch::progressChanged, this, [this](int done, int total) {
-            //: The status bar while faces are looked for.
-            Q_EMIT statusChanged(tr("Finding faces: %1 of %2").arg(done).arg(total));
-        });
+        connect(m_faceSearch.get(), &FaceSearch::progressChanged, this,
+                [this](int done, int total) {
+                    //: The status bar while faces are looked for.
+                    Q_EMIT statusChanged(tr("Finding faces: %1 of %2").arg(done).arg(total));
+                });
         connect(m_faceSearch.get(), &FaceSearch::finished, this, [this] {
             //: The status bar once faces were looked for.
             Q_EMIT statusChanged(tr("Faces found: %1").arg(m_facesAdded));
