@@ -280,6 +280,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, cons
     job.effect = image.effect;
     job.scale = image.scale;
     job.blockSize = image.blockSize;
+    job.areas = image.areas;
     job.quality = image.quality;
     job.keepsCameraInformation = image.keepsCameraInformation;
     job.toolFolder = m_toolFolder;

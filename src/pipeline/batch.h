@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QList>
+#include <QRect>
 #include <QSet>
 #include <QSize>
 
@@ -65,6 +67,9 @@ struct BatchImage
     QString namePattern = OutputNames::defaultPattern();
     TakenNames takenNames = TakenNames::AddNumber;
     int blockSize = 0; // blocks of this many pixels in place of the scale; 0: the scale
+    // The parts of the picture to pixelate, in its own pixels upright
+    // (as the list shows it); empty: the whole picture.
+    QList<QRect> areas = {};
 };
 
 // How many conversions a batch runs at once: `setting` when positive, but

@@ -7,7 +7,10 @@
 #include "metadata/colourprofile.h"
 
 #include <QFutureWatcher>
+#include <QList>
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +36,9 @@ struct ConversionJob
     double simpleFactor = 1.0; // a preview's reduction: see makeToolCommand
     // Down the picture, when not the same as across (0).
     double simpleFactorY = 0.0;
+    // With areas on a part cut from a larger picture at full size (a
+    // preview's 1:1 view): that picture's size (see ToolCommandOptions).
+    QSize wholePicture = {};
     // Set apart the files of conversions running at once in one private
     // folder: part of their names. At most one running conversion has each.
     QString tag = {};
@@ -52,6 +58,9 @@ struct ConversionJob
     // Blocks of this many pixels in place of the scale (0: the scale
     // counts); a preview's reduction divides them (see makeToolCommand).
     int blockSize = 0;
+    // The parts of the picture to pixelate, in its own pixels upright
+    // (as the list shows it); empty: the whole picture.
+    QList<QRect> areas = {};
 };
 
 struct ConversionResult
