@@ -1021,6 +1021,7 @@ Bitte versuchen Sie es später noch einmal.</translation>
     </message>
     <message>
         <source>no area to pixelate lies on the picture</source>
+        <extracomment>Why a picture failed: none of the parts of it to pixelate lies on it.</extracomment>
         <translation>kein zu verpixelnder Bereich liegt auf dem Bild</translation>
     </message>
 </context>

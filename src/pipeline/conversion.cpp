@@ -195,6 +195,7 @@ PreparedRun prepareRun(const ConversionJob &job)
     const QList<QRect> areas = clipAreas(job.areas, picture);
     if (!job.areas.isEmpty() && areas.isEmpty()) {
         // Neither the whole picture nor none of it is what was asked for.
+        //: Why a picture failed: none of the parts of it to pixelate lies on it.
         run.failure = Conversion::tr("no area to pixelate lies on the picture");
         return run;
     }
