@@ -12,6 +12,7 @@
 #include "benchsupport.h"
 #include "pipeline/preview.h"
 #include "pipeline/previewregion.h"
+#include "previewtiming.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -26,29 +27,6 @@
 #include <cstdlib>
 
 namespace {
-
-// One request, waited for; the time until the picture is ready, in ms.
-double timeRequest(pipeline::Preview &preview, const pipeline::PreviewRequest &request)
-{
-    QEventLoop loop;
-    bool shown = false;
-    const auto ok = QObject::connect(&preview, &pipeline::Preview::ready, &loop, [&] {
-        shown = true;
-        loop.quit();
-    });
-    const auto bad =
-        QObject::connect(&preview, &pipeline::Preview::failed, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    preview.request(request);
-    loop.exec();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    QObject::disconnect(ok);
-    QObject::disconnect(bad);
-    if (!shown)
-        std::abort();
-    return ms;
-}
 
 // A slider moved one step every 30 ms for 3 s: previews shown a second.
 double dragRate(pipeline::Preview &preview, pipeline::PreviewRequest request)

@@ -913,6 +913,19 @@ Bitte versuchen Sie es später noch einmal.</translation>
     </message>
 </context>
 <context>
+    <name>pipeline::Areas</name>
+    <message>
+        <source>the area has no width or height</source>
+        <extracomment>Why a part of a picture to pixelate is refused.</extracomment>
+        <translation>der Bereich hat keine Breite oder Höhe</translation>
+    </message>
+    <message>
+        <source>the area lies outside the picture</source>
+        <extracomment>Why a part of a picture to pixelate is refused.</extracomment>
+        <translation>der Bereich liegt außerhalb des Bildes</translation>
+    </message>
+</context>
+<context>
     <name>pipeline::Batch</name>
     <message>
         <source>%1 converted</source>
@@ -1060,6 +1073,11 @@ Bitte versuchen Sie es später noch einmal.</translation>
     <message>
         <source>could not store: the date and camera information cannot be written</source>
         <translation>Speichern nicht möglich: Datum und Kamerainformationen lassen sich nicht schreiben</translation>
+    </message>
+    <message>
+        <source>no area to pixelate lies on the picture</source>
+        <extracomment>Why a picture failed: none of the parts of it to pixelate lies on it.</extracomment>
+        <translation>kein zu verpixelnder Bereich liegt auf dem Bild</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <QList>
+#include <QRect>
 #include <QSet>
 #include <QSize>
 

@@ -1,5 +1,6 @@
 #include "conversion.h"
 
+#include "areas.h"
 #include "outputfiles.h"
 #include "toolinput.h"
 #include "toolworker.h"
@@ -180,9 +181,10 @@ PreparedRun prepareRun(const ConversionJob &job)
         run.failure = input.error;
         return run;
     }
-    // Blocks in pixels are laid on the picture as the tool reads it.
+    // Blocks in pixels, and areas, are laid on the picture as the tool
+    // reads it: upright, as the list shows it (see ToolInput).
     QSize picture;
-    if (job.blockSize > 0) {
+    if (job.blockSize > 0 || !job.areas.isEmpty()) {
         QImageReader reader(input.path);
         picture = reader.size();
         if (!picture.isValid()) {
@@ -190,12 +192,21 @@ PreparedRun prepareRun(const ConversionJob &job)
             return run;
         }
     }
+    const QList<QRect> areas = clipAreas(job.areas, picture);
+    if (!job.areas.isEmpty() && areas.isEmpty()) {
+        // Neither the whole picture nor none of it is what was asked for.
+        //: Why a picture failed: none of the parts of it to pixelate lies on it.
+        run.failure = Conversion::tr("no area to pixelate lies on the picture");
+        return run;
+    }
     run.command = makeToolCommand(job.effect, job.scale, input.path, run.result,
                                   {.simpleFactor = job.simpleFactor,
                                    .simpleFactorY = job.simpleFactorY,
                                    .mayBeTransparent = input.mayBeTransparent,
                                    .blockSize = job.blockSize,
-                                   .picture = picture});
+                                   .picture = picture,
+                                   .areas = areas,
+                                   .whole = job.wholePicture});
     return run;
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,9 @@ struct ConversionJob
     double simpleFactor = 1.0; // a preview's reduction: see makeToolCommand
     // Down the picture, when not the same as across (0).
     double simpleFactorY = 0.0;
+    // With areas on a part cut from a larger picture at full size (a
+    // preview's 1:1 view): that picture's size (see ToolCommandOptions).
+    QSize wholePicture = {};
     // Set apart the files of conversions running at once in one private
     // folder: part of their names. At most one running conversion has each.
     QString tag = {};

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include "areas.h"
 #include "outputfiles.h"
 #include "previewregion.h"
 #include "toolworker.h"
@@ -303,6 +304,7 @@ void Preview::request(const PreviewRequest &request)
 void Preview::cancel()
 {
     m_hasPending = false;
+    m_showsUntouched = false;
     if (m_conversion.isRunning())
         m_conversion.stop();
 }
@@ -358,6 +360,20 @@ void Preview::advance()
     useWorkerOf(m_running.toolFolder);
     const ReducedCopy &copy = region ? m_cut : m_copy;
     ConversionJob job;
+    if (!m_running.areas.isEmpty()) {
+        // The areas on what the effect runs on; a cut's Quadtree cells keep
+        // the size they have on the whole picture.
+        job.areas = region ? areasOnCut(m_running.areas, copy.cut)
+                           : areasOnCopy(m_running.areas, copy.original, copy.size);
+        if (region)
+            job.wholePicture = copy.original;
+        if (job.areas.isEmpty()) {
+            // None lies on what is shown, which then shows as it is.
+            m_showsUntouched = true;
+            QMetaObject::invokeMethod(this, &Preview::showUntouched, Qt::QueuedConnection);
+            return;
+        }
+    }
     job.input = copy.file.isEmpty() ? copy.source : copy.file;
     // G'MIC spends most of a Simple step writing a PNG; a PPM holds the same
     // pixels and is written in a fraction of the time. Quadtree's result
@@ -385,6 +401,19 @@ void Preview::advance()
     job.keepsColourProfile = false; // the picture is turned into sRGB when it is shown
     m_runClock.start();
     m_conversion.start(job);
+}
+
+void Preview::showUntouched()
+{
+    const bool shows = m_showsUntouched;
+    m_showsUntouched = false;
+    if (shows && (!m_hasPending || m_pending.image == m_running.image)) {
+        QImage picture = m_copy.picture;
+        if (!m_running.region.isEmpty())
+            picture = m_cut.picture.copy(m_running.region.translated(-m_cut.cut.topLeft()));
+        Q_EMIT ready(picture, m_running, picture);
+    }
+    advance();
 }
 
 void Preview::copyReady()

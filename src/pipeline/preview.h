@@ -101,7 +101,9 @@ ReducedCopy cutRegion(const QString &source, const QRect &region, Effect effect,
 // kept as long as the region, the effect and the scale stay; the reduced
 // copy stays meanwhile for the whole picture's next preview. Blocks in
 // pixels keep their place and size on the reduced copy, and a cut of the
-// picture starts on a block's edge.
+// picture starts on a block's edge. A request with areas pixelates only
+// them (on the reduced copy each widened to its whole pixels), as the stored
+// result does; what shows none of them shows the picture as it is.
 class Preview : public QObject
 {
     Q_OBJECT
@@ -136,6 +138,7 @@ private:
     void advance();
     void copyReady();
     void conversionFinished(const ConversionResult &result);
+    void showUntouched(); // a picture none of whose areas lies on what is shown
     void dropCopy();
     void dropCut();
     bool hasCutFor(const PreviewRequest &request) const;
@@ -156,6 +159,7 @@ private:
     qint64 m_slowestRunTime = 0; // ms, of the slowest
     bool m_givenUp = false;      // the running one is being ended
     bool m_hasPending = false;
+    bool m_showsUntouched = false; // showUntouched() follows for the running one
     bool m_busy = false;
     QString m_output;
 };

@@ -1,7 +1,10 @@
 #include "toolcommand.h"
 
+#include "previewregion.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pipeline {
 
@@ -118,51 +121,183 @@ QStringList enlargedBack(const PixelBlocks &blocks, const QString &selection)
     return arguments;
 }
 
+// The effect on the picture (or on the one image of a local block), with
+// Simple's scale given as the tool's argument and Quadtree's splits.
+QStringList effectArguments(Effect effect, const QString &simpleArgument, int splits,
+                            const PixelBlocks *blocks, bool mayBeTransparent)
+{
+    if (effect == Effect::Simple && blocks)
+        return averagedBlocks(*blocks, {}) + enlargedBack(*blocks, {});
+    if (effect == Effect::Simple)
+        return {QStringLiteral("pixelize"), simpleArgument};
+    QStringList arguments;
+    const QString argument = QStringLiteral("0,%1,0.5,0,3,1.5,1,1,\"0\",nan,nan").arg(splits);
+    // Colours and opacity apart; when there was opacity, the effect's own
+    // opaque channel gives way to it.
+    const QString selection = mayBeTransparent ? QStringLiteral("[0]") : QString();
+    if (blocks)
+        arguments = averagedBlocks(*blocks, selection);
+    arguments << QStringLiteral("fx_quadtree") + selection << argument;
+    if (blocks)
+        arguments += enlargedBack(*blocks, selection);
+    if (mayBeTransparent) {
+        arguments = QStringList{QStringLiteral("split_opacity")} + arguments +
+                    QStringList{QStringLiteral("if"),          QStringLiteral("{$!>1}"),
+                                QStringLiteral("channels[0]"), QStringLiteral("0,{0,s-2}"),
+                                QStringLiteral("append"),      QStringLiteral("c"),
+                                QStringLiteral("fi")};
+    }
+    return arguments;
+}
+
+// Where an area's crop lies along one side of the picture, and the whole
+// picture's blocks it holds.
+struct Span
+{
+    int from = 0;
+    int to = 0;     // past its last pixel
+    int padded = 0; // `to` where the picture's edge did not cut its last block
+    int blocks = 0;
+};
+
+Span spanOf(const BlockGrid &grid, int first, int last, int length)
+{
+    const int firstBlock = grid.blockAt(first);
+    const int endBlock = grid.blockAt(last) + 1;
+    Span span;
+    span.from = grid.start(firstBlock);
+    span.padded = grid.start(endBlock);
+    span.to = std::min(span.padded, length);
+    span.blocks = endBlock - firstBlock;
+    return span;
+}
+
+// The grid of blocks of a size in pixels on one side of the picture (see
+// pixelBlocks()), or nothing when they are smaller than its pixels.
+std::optional<BlockGrid> pixelGrid(int length, int blockSize, double factor)
+{
+    if (blockSize / factor <= 1.0)
+        return std::nullopt;
+    const PixelBlocks along = pixelBlocks({length, 1}, blockSize, factor);
+    BlockGrid grid;
+    grid.length = along.padded.width();
+    grid.count = along.counts.width();
+    return grid;
+}
+
+// The arguments that pixelate one area: crop, effect, the crop cut back to
+// the area where it was widened to whole blocks. It comes last among the
+// pictures; drawing it back is left to the caller.
+QStringList areaArguments(Effect effect, int scale, const QRect &area,
+                          const ToolCommandOptions &options)
+{
+    const QSize picture(std::max(options.picture.width(), area.right() + 1),
+                        std::max(options.picture.height(), area.bottom() + 1));
+    const double factorX = options.simpleFactor;
+    const double factorY = options.simpleFactorY == 0.0 ? factorX : options.simpleFactorY;
+    QRect cut = area;
+    QString simpleArgument;
+    int splits = 0;
+    std::optional<PixelBlocks> blocks;
+    if (options.blockSize > 0) {
+        const std::optional<BlockGrid> across =
+            pixelGrid(picture.width(), options.blockSize, factorX);
+        const std::optional<BlockGrid> down =
+            pixelGrid(picture.height(), options.blockSize, factorY);
+        // Blocks smaller than a pixel leave the picture as it is, as they do
+        // on the whole of it.
+        Span x{area.left(), area.right() + 1, area.right() + 1, area.width()};
+        Span y{area.top(), area.bottom() + 1, area.bottom() + 1, area.height()};
+        if (across)
+            x = spanOf(*across, area.left(), area.right(), picture.width());
+        if (down)
+            y = spanOf(*down, area.top(), area.bottom(), picture.height());
+        cut = QRect(x.from, y.from, x.to - x.from, y.to - y.from);
+        blocks = PixelBlocks{cut.size(),
+                             {x.blocks, y.blocks},
+                             {x.padded - x.from, y.padded - y.from},
+                             {x.blocks, y.blocks}};
+        splits = quadtreeSplits(blocks->ofOriginal);
+    } else if (effect == Effect::Simple) {
+        // The crop holds whole blocks of the picture's grid, and as many
+        // blocks as that: a scale of its own along each side.
+        const Span x = spanOf(simpleGrid(picture.width(), scale * factorX), area.left(),
+                              area.right(), picture.width());
+        const Span y = spanOf(simpleGrid(picture.height(), scale * factorY), area.top(),
+                              area.bottom(), picture.height());
+        cut = QRect(x.from, y.from, x.to - x.from, y.to - y.from);
+        simpleArgument = number(100.0 * x.blocks / cut.width()) + QLatin1Char(',') +
+                         number(100.0 * y.blocks / cut.height());
+    } else {
+        // The splits go where the colours vary, over the picture's pixels:
+        // the area's share of them leaves its cells the size they have in
+        // the whole result.
+        const QSize whole = options.whole.isEmpty() ? picture : options.whole;
+        const double share =
+            double(area.width()) * area.height() / (double(whole.width()) * whole.height());
+        splits = std::max(1, int(std::lround(quadtreeM(scale) * share)));
+    }
+    QStringList arguments{QStringLiteral("+crop[0]"),
+                          QStringLiteral("%1,%2,%3,%4")
+                              .arg(cut.left())
+                              .arg(cut.top())
+                              .arg(cut.right())
+                              .arg(cut.bottom()),
+                          QStringLiteral("local[-1]")};
+    arguments += effectArguments(effect, simpleArgument, splits, blocks ? &*blocks : nullptr,
+                                 options.mayBeTransparent);
+    arguments << QStringLiteral("endlocal");
+    if (cut != area) {
+        const QRect within = area.translated(-cut.topLeft());
+        arguments << QStringLiteral("crop[-1]")
+                  << QStringLiteral("%1,%2,%3,%4")
+                         .arg(within.left())
+                         .arg(within.top())
+                         .arg(within.right())
+                         .arg(within.bottom());
+    }
+    return arguments;
+}
+
 } // namespace
 
 ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
                             const ToolCommandOptions &options)
 {
-    const bool inBlocks = options.blockSize > 0;
-    const PixelBlocks blocks = inBlocks ? pixelBlocks(options.picture, options.blockSize,
-                                                      options.simpleFactor, options.simpleFactorY)
-                                        : PixelBlocks{};
-    QStringList effectArguments;
-    if (effect == Effect::Simple && inBlocks) {
-        effectArguments = averagedBlocks(blocks, {}) + enlargedBack(blocks, {});
-    } else if (effect == Effect::Simple) {
+    QStringList effectArgs;
+    if (options.areas.isEmpty()) {
+        const bool inBlocks = options.blockSize > 0;
+        const PixelBlocks blocks = inBlocks
+                                       ? pixelBlocks(options.picture, options.blockSize,
+                                                     options.simpleFactor, options.simpleFactorY)
+                                       : PixelBlocks{};
         const double factor = options.simpleFactor;
-        QString argument =
+        QString simpleArgument =
             factor == 1.0 ? QString::number(scale) : QString::number(scale * factor, 'g', 6);
         if (options.simpleFactorY != 0.0 && options.simpleFactorY != factor)
-            argument += QLatin1Char(',') + QString::number(scale * options.simpleFactorY, 'g', 6);
-        effectArguments = {QStringLiteral("pixelize"), argument};
+            simpleArgument +=
+                QLatin1Char(',') + QString::number(scale * options.simpleFactorY, 'g', 6);
+        effectArgs = effectArguments(
+            effect, simpleArgument, inBlocks ? quadtreeSplits(blocks.ofOriginal) : quadtreeM(scale),
+            inBlocks ? &blocks : nullptr, options.mayBeTransparent);
     } else {
-        const QString argument =
-            QStringLiteral("0,%1,0.5,0,3,1.5,1,1,\"0\",nan,nan")
-                .arg(inBlocks ? quadtreeSplits(blocks.ofOriginal) : quadtreeM(scale));
-        // Colours and opacity apart; when there was opacity, the effect's
-        // own opaque channel gives way to it.
-        const QString selection = options.mayBeTransparent ? QStringLiteral("[0]") : QString();
-        if (inBlocks)
-            effectArguments = averagedBlocks(blocks, selection);
-        effectArguments << QStringLiteral("fx_quadtree") + selection << argument;
-        if (inBlocks)
-            effectArguments += enlargedBack(blocks, selection);
-        if (options.mayBeTransparent) {
-            effectArguments =
-                QStringList{QStringLiteral("split_opacity")} + effectArguments +
-                QStringList{QStringLiteral("if"),          QStringLiteral("{$!>1}"),
-                            QStringLiteral("channels[0]"), QStringLiteral("0,{0,s-2}"),
-                            QStringLiteral("append"),      QStringLiteral("c"),
-                            QStringLiteral("fi")};
-        }
+        // Every area is cropped from the source before any is drawn back,
+        // so where areas overlap the later one shows the effect on the
+        // source's own pixels; the rest of the picture is never touched.
+        for (const QRect &area : options.areas)
+            effectArgs += areaArguments(effect, scale, area, options);
+        for (qsizetype i = 0; i < options.areas.size(); ++i)
+            effectArgs << QStringLiteral("image[0]")
+                       << QStringLiteral("[%1],%2,%3")
+                              .arg(i + 1)
+                              .arg(options.areas[i].left())
+                              .arg(options.areas[i].top());
+        effectArgs << QStringLiteral("keep[0]");
     }
     ToolCommand result;
-    result.arguments =
-        QStringList{input} + effectArguments + QStringList{QStringLiteral("-o"), output};
+    result.arguments = QStringList{input} + effectArgs + QStringList{QStringLiteral("-o"), output};
     result.commandLine = QStringLiteral("gmic \"%1\" %2 -o \"%3\"")
-                             .arg(input, effectArguments.join(QLatin1Char(' ')), output);
+                             .arg(input, effectArgs.join(QLatin1Char(' ')), output);
     return result;
 }
 

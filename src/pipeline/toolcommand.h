@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -70,10 +72,25 @@ struct ToolCommandOptions
     // gets, which they are laid on (see pixelBlocks()).
     int blockSize = 0;
     QSize picture = {};
+    // The parts of the picture to pixelate, within it (see clipAreas()), in
+    // the pixels of the picture the tool gets, which `picture` must then
+    // give; empty: the whole picture.
+    QList<QRect> areas = {};
+    // With areas on a part cut from a larger picture at the same scale (a
+    // 1:1 preview): that picture's size, so that Quadtree's cells keep the
+    // whole result's size; empty: `picture`.
+    QSize whole = {};
 };
 
 // "<input> pixelize N -o <output>" or "<input> fx_quadtree 0,M,... -o <output>";
-// with a block size, the effect on the blocks' averages.
+// with a block size, the effect on the blocks' averages. With areas, each
+// is cropped from the picture, gets the effect, and is drawn back in its
+// place, all in the one command:
+// "<input> +crop[0] ... local[-1] <effect> endlocal ... image[0] [1],X,Y ... keep[0] -o <output>".
+// An area's crop is widened to whole blocks of the picture's own grid, so
+// its blocks are the whole result's (and only the area is drawn back);
+// Quadtree without a block size gets the share of M that the area's pixels
+// are of the picture's.
 ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, const QString &output,
                             const ToolCommandOptions &options = {});
 

@@ -1,0 +1,56 @@
+#include "areas.h"
+
+#include <QRectF>
+
+namespace pipeline {
+
+QString Areas::problem(const QRect &area, QSize picture)
+{
+    if (area.width() <= 0 || area.height() <= 0)
+        //: Why a part of a picture to pixelate is refused.
+        return tr("the area has no width or height");
+    if (picture.isValid() && !area.intersects(QRect(QPoint(), picture)))
+        //: Why a part of a picture to pixelate is refused.
+        return tr("the area lies outside the picture");
+    return {};
+}
+
+QList<QRect> clipAreas(const QList<QRect> &areas, QSize picture)
+{
+    QList<QRect> clipped;
+    const QRect bounds(QPoint(), picture);
+    for (const QRect &area : areas) {
+        // A rectangle of no or negative size is no area, whatever its
+        // corners (QRect would normalise it when intersected).
+        if (area.width() <= 0 || area.height() <= 0)
+            continue;
+        const QRect inside = area & bounds;
+        if (!inside.isEmpty())
+            clipped << inside;
+    }
+    return clipped;
+}
+
+QList<QRect> areasOnCopy(const QList<QRect> &areas, QSize original, QSize copy)
+{
+    if (original == copy || original.isEmpty())
+        return clipAreas(areas, copy);
+    const double x = double(copy.width()) / original.width();
+    const double y = double(copy.height()) / original.height();
+    QList<QRect> mapped;
+    for (const QRect &area : clipAreas(areas, original)) {
+        const QRectF on(area.x() * x, area.y() * y, area.width() * x, area.height() * y);
+        mapped << on.toAlignedRect();
+    }
+    return clipAreas(mapped, copy);
+}
+
+QList<QRect> areasOnCut(const QList<QRect> &areas, const QRect &cut)
+{
+    QList<QRect> mapped;
+    for (const QRect &area : areas)
+        mapped << area.translated(-cut.topLeft());
+    return clipAreas(mapped, cut.size());
+}
+
+} // namespace pipeline

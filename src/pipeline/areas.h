@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The parts of a picture to pixelate ("areas", the regions a user draws):
+// in the picture's own pixels, upright as the list shows it.
+
+namespace pipeline {
+
+class Areas
+{
+    Q_DECLARE_TR_FUNCTIONS(pipeline::Areas)
+
+public:
+    // Why `area` cannot be pixelated, as one phrase; empty when it can. It
+    // is refused when it has no width or no height, and, for a picture of
+    // `picture` size when one is given, when it lies wholly outside it.
+    static QString problem(const QRect &area, QSize picture = {});
+};
+
+// The areas as they lie on a picture of `picture` size: each cut to its
+// edges, and one outside it or of no width or height dropped; the order
+// stays.
+QList<QRect> clipAreas(const QList<QRect> &areas, QSize picture);
+
+// The areas of a picture of `original` size on a copy of it reduced to
+// `copy`: each widened to whole pixels of the copy, so that nothing of it
+// is left out.
+QList<QRect> areasOnCopy(const QList<QRect> &areas, QSize original, QSize copy);
+
+// The areas of a picture on the part `cut` of it, in that part's pixels.
+QList<QRect> areasOnCut(const QList<QRect> &areas, const QRect &cut);
+
+} // namespace pipeline
