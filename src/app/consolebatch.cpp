@@ -53,39 +53,44 @@ int writeOut(const QString &program, const QString &text)
 QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
 {
     QList<NamedPicture> pictures;
+    // A name no link could be made for is refused when its turn comes.
+    const auto add = [&pictures](const platform::FileName &name, const QString &folder = {}) {
+        pictures.append({name.shown(), name,
+                         name.isOpenable() ? QString() : imagelist::refusalReason(name), folder});
+    };
     for (const QString &path : paths) {
         // QFileInfo takes "" for the working folder; the user named nothing.
         if (path.isEmpty()) {
             pictures.append(
-                {QStringLiteral("''"), path,
+                {QStringLiteral("''"),
+                 {},
                  QCoreApplication::translate("app::ConsoleBatch", "the name is empty")});
             continue;
         }
-        if (walkTree && QFileInfo(path).isDir()) {
-            const imagelist::FolderTree tree = imagelist::walkFolderTree(path);
+        const platform::FileName given(path);
+        if (walkTree && QFileInfo(given.openable()).isDir()) {
+            const imagelist::FolderTree tree = imagelist::walkFolderTree(given);
             for (const auto &[folder, reason] : tree.unreadable)
-                pictures.append({folder, folder, reason});
+                pictures.append({folder, {}, reason});
             for (const imagelist::TreePicture &picture : tree.pictures)
-                pictures.append(
-                    {platform::displayPath(picture.path), picture.path, {}, picture.folder});
+                add(picture.name, picture.folder);
             continue;
         }
-        if (QFileInfo(path).isDir()) {
-            for (const QString &file : imagelist::folderImageFiles(path))
-                pictures.append({platform::displayPath(file), file});
+        if (QFileInfo(given.openable()).isDir()) {
+            for (const platform::FileName &file : imagelist::folderImageFiles(given))
+                add(file);
             continue;
         }
         if (!imagelist::isImageFile(path)) {
-            pictures.append({platform::displayPath(path), path,
-                             QFileInfo::exists(path)
+            pictures.append({given.shown(), given,
+                             QFileInfo::exists(given.openable())
                                  ? QCoreApplication::translate(
                                        "app::ConsoleBatch",
                                        "not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file")
-                                 : imagelist::refusalReason(path)});
+                                 : imagelist::refusalReason(given)});
             continue;
         }
-        const QStringList opened = imagelist::droppedImageFiles({path});
-        pictures.append({platform::displayPath(path), opened.value(0, path)});
+        add(given);
     }
     return pictures;
 }
@@ -124,7 +129,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             continue;
         }
         const std::variant<imagelist::ImageFacts, QString> probed =
-            imagelist::probeImage(picture.path);
+            imagelist::probeImage(picture.name.openable());
         if (const QString *refusal = std::get_if<QString>(&probed)) {
             failed(picture, *refusal);
             continue;
@@ -132,7 +137,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
         const auto &facts = std::get<imagelist::ImageFacts>(probed);
         m_taken.append(number);
         return pipeline::BatchImage{
-            .input = picture.path,
+            .input = picture.name,
             .destination = m_setup.destination,
             .format = m_setup.format,
             .effect = m_setup.effect,
@@ -151,7 +156,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
     return std::nullopt;
 }
 
-void ConsoleBatch::imageStarted(int index, const QString &)
+void ConsoleBatch::imageStarted(int index, const platform::FileName &)
 {
     if (m_setup.terminal && !m_setup.quiet)
         progress(m_pictures.at(m_taken.at(index)).shown);

@@ -12,12 +12,13 @@ namespace app {
 
 struct BatchCommand;
 
-// One picture the command line names: `path` opens it, `shown` is how the
-// user named it. `refusal` says why it cannot be converted at all.
+// One picture the command line names: `shown` is how the user named it
+// (or the folder that could not be read). `refusal` says why it cannot be
+// converted at all.
 struct NamedPicture
 {
     QString shown;
-    QString path;
+    platform::FileName name;
     QString refusal = {};
     QString folder = {}; // below the folder given, when walked with its sub-folders
 };
@@ -73,7 +74,7 @@ Q_SIGNALS:
 
 private:
     std::optional<pipeline::BatchImage> nextImage();
-    void imageStarted(int index, const QString &input);
+    void imageStarted(int index, const platform::FileName &input);
     void imageFinished(int index, const pipeline::ConversionResult &result);
     void batchFinished(int stored, int failed, bool stopped);
     void failed(const NamedPicture &picture, const QString &reason);

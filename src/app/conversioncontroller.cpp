@@ -336,7 +336,7 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
     if (typed.refusal.isEmpty())
         m_destination = typed.folder;
     return pipeline::BatchImage{
-        .input = list.rowPath(row),
+        .input = list.rowName(row),
         .destination = m_destination,
         .format = panel.format(),
         .effect = chosenEffect(panel),
@@ -354,12 +354,12 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
     };
 }
 
-void ConversionController::imageStarted(int index, const QString &input)
+void ConversionController::imageStarted(int index, const platform::FileName &input)
 {
     ++m_started;
-    m_report.imageStarted(index, input);
+    m_report.imageStarted(index, input.shown());
     //: In the status bar while a batch runs; %1 is the picture's path.
-    Q_EMIT statusChanged(tr("Processing %1...").arg(input));
+    Q_EMIT statusChanged(tr("Processing %1...").arg(input.shown()));
     reportProgress();
 }
 

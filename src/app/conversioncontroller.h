@@ -127,7 +127,7 @@ private:
                       const QImage &original);
     void previewFailed(const QString &reason, const pipeline::PreviewRequest &request);
     std::optional<pipeline::BatchImage> nextImage();
-    void imageStarted(int index, const QString &input);
+    void imageStarted(int index, const platform::FileName &input);
     void imageFinished(int index, const pipeline::ConversionResult &result);
     void reportProgress();
     void finished(int stored, int failed, bool stopped);

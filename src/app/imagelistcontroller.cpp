@@ -16,6 +16,19 @@
 
 namespace app {
 
+namespace {
+
+// Paths as dialogs and the command line give them, every byte kept.
+QList<platform::FileName> fileNames(const QStringList &paths)
+{
+    QList<platform::FileName> names;
+    for (const QString &path : paths)
+        names << platform::FileName(path);
+    return names;
+}
+
+} // namespace
+
 ImageListController::ImageListController(widgets::ImageListWidget &list, platform::Dialogs &dialogs,
                                          platform::Shell &shell, FolderChooser &folders,
                                          QWidget *owner)
@@ -24,21 +37,22 @@ ImageListController::ImageListController(widgets::ImageListWidget &list, platfor
 {
     using imagelist::ImageChecker;
     connect(m_checker.get(), &ImageChecker::accepted, this,
-            [this](const QString &path, QSize size, const QString &warning) {
-                m_list.addRow(path, size, warning);
+            [this](const platform::FileName &file, QSize size, const QString &warning) {
+                m_list.addRow(file, size, warning);
                 // Kept only until the picture is checked.
-                if (const auto folder = m_folderOf.constFind(path); folder != m_folderOf.cend()) {
+                if (const auto folder = m_folderOf.constFind(file.path());
+                    folder != m_folderOf.cend()) {
                     m_list.setRowFolder(m_list.rowCount() - 1, *folder);
                     m_folderOf.erase(folder);
                 }
                 Q_EMIT listChanged();
-                checked(path, {});
+                checked(file, {});
             });
     connect(m_checker.get(), &ImageChecker::refused, this,
-            [this](const QString &path, const QString &message) {
-                m_folderOf.remove(path);
+            [this](const platform::FileName &file, const QString &message) {
+                m_folderOf.remove(file.path());
                 Q_EMIT listChanged();
-                checked(path, message);
+                checked(file, message);
             });
     connect(m_checker.get(), &ImageChecker::busyChanged, this,
             &ImageListController::checkingChanged);
@@ -62,17 +76,17 @@ void ImageListController::addFiles()
     //: A filter of the file dialog; no "|" in it.
     const QString pictures = tr("Image Files");
     const QString all = tr("All Files");
-    inspect(m_dialogs.openFiles(
+    inspect(fileNames(m_dialogs.openFiles(
         {m_owner,
          QStringLiteral(
              "%1|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|%2|*.*")
-             .arg(pictures, all)}));
+             .arg(pictures, all)})));
 }
 
 void ImageListController::addFolder()
 {
     for (const QString &folder : m_folders.choose(true))
-        inspect(imagelist::folderImageFiles(folder));
+        inspect(imagelist::folderImageFiles(platform::FileName(folder)));
 }
 
 void ImageListController::addFolderTree()
@@ -87,16 +101,17 @@ void ImageListController::walkNextFolder()
     if (m_foldersToWalk.isEmpty())
         return;
     Q_EMIT checkingChanged(true);
-    m_walk.setFuture(QtConcurrent::run(imagelist::walkFolderTree, m_foldersToWalk.takeFirst()));
+    m_walk.setFuture(QtConcurrent::run(imagelist::walkFolderTree,
+                                       platform::FileName(m_foldersToWalk.takeFirst())));
 }
 
 void ImageListController::folderWalked()
 {
     const imagelist::FolderTree tree = m_walk.result();
-    QStringList files;
+    QList<platform::FileName> files;
     for (const imagelist::TreePicture &picture : tree.pictures) {
-        files << picture.path;
-        m_folderOf.insert(picture.path, picture.folder);
+        files << picture.name;
+        m_folderOf.insert(picture.name.path(), picture.folder);
     }
     if (files.isEmpty())
         Q_EMIT checkingChanged(false); // the checker says when it is done
@@ -117,10 +132,15 @@ void ImageListController::folderWalked()
 
 void ImageListController::addPaths(const QStringList &paths)
 {
-    inspect(imagelist::droppedImageFiles(paths));
+    addNames(fileNames(paths));
 }
 
-void ImageListController::inspect(const QStringList &files)
+void ImageListController::addNames(const QList<platform::FileName> &names)
+{
+    inspect(imagelist::droppedImageFiles(names));
+}
+
+void ImageListController::inspect(const QList<platform::FileName> &files)
 {
     if (files.isEmpty())
         return; // the checker hands out nothing for it
@@ -128,11 +148,11 @@ void ImageListController::inspect(const QStringList &files)
     m_checker->inspect(files);
 }
 
-void ImageListController::checked(const QString &path, const QString &refusal)
+void ImageListController::checked(const platform::FileName &name, const QString &refusal)
 {
     Adding &adding = m_adding.first();
     if (!refusal.isEmpty())
-        adding.refused.append({platform::displayPath(path), refusal});
+        adding.refused.append({name.shown(), refusal});
     if (--adding.unchecked > 0)
         return;
     // Taken off first: the box's own event loop may see the next action end.
@@ -156,12 +176,12 @@ void ImageListController::checked(const QString &path, const QString &refusal)
 
 void ImageListController::addUrls(const QList<QUrl> &urls)
 {
-    QStringList paths;
+    QList<platform::FileName> names;
     for (const QUrl &url : urls) {
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            names << platform::FileName::fromUrl(url);
     }
-    addPaths(paths);
+    addNames(names);
 }
 
 void ImageListController::clear()
@@ -299,9 +319,9 @@ void ImageListController::showSelectedProperties()
 void ImageListController::askDesktop(bool (platform::Shell::*request)(const QString &),
                                      const QString &lacking)
 {
-    const QString path = m_list.currentPath();
-    if (!path.isEmpty() && !(m_shell.*request)(path))
-        Q_EMIT errorOccurred(platform::displayPath(path) + QStringLiteral("\n\n") + lacking);
+    const platform::FileName file = m_list.currentName();
+    if (!file.isEmpty() && !(m_shell.*request)(file.openable()))
+        Q_EMIT errorOccurred(file.shown() + QStringLiteral("\n\n") + lacking);
 }
 
 } // namespace app

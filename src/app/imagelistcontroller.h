@@ -55,7 +55,9 @@ public Q_SLOTS:
     // Folders that cannot be read are told once, together.
     void addFolderTree();
     // Files and folders as a drop gives them; other things are left out.
+    // Paths in platform::decodeNativePath()'s form.
     void addPaths(const QStringList &paths);
+    void addNames(const QList<platform::FileName> &names);
     void addUrls(const QList<QUrl> &urls);
     // Every row, or the selected ones, or those given, as a step undo()
     // takes back.
@@ -95,10 +97,10 @@ Q_SIGNALS:
 private:
     // Hands one add action's files to the checks; its refusals are told
     // together once the last of them is checked.
-    void inspect(const QStringList &files);
+    void inspect(const QList<platform::FileName> &files);
     void walkNextFolder();
     void folderWalked();
-    void checked(const QString &path, const QString &refusal);
+    void checked(const platform::FileName &name, const QString &refusal);
     // Hands the current row's file to the desktop; says what it lacks when
     // it cannot do it.
     void askDesktop(bool (platform::Shell::*request)(const QString &), const QString &lacking);
@@ -119,7 +121,7 @@ private:
     struct Adding
     {
         qsizetype unchecked;
-        QList<std::pair<QString, QString>> refused; // path, reason
+        QList<std::pair<QString, QString>> refused; // name as shown, reason
     };
     QList<Adding> m_adding;   // in the order the checks hand out their results
     bool m_areasStep = false; // the undo step under way changes regions, not rows

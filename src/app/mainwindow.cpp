@@ -418,7 +418,7 @@ void MainWindow::chooseOutputNames()
     dialog->setSkipsTakenNames(m_settings->skipsTakenNames());
     const widgets::SettingsPanel &panel = *m_ui->settingsPanel;
     // The current picture's name, when there is one; the dialog's own else.
-    const QString current = m_ui->imageList->currentPath();
+    const platform::FileName current = m_ui->imageList->currentName();
     const pipeline::NameFields example{
         .name = current.isEmpty() ? QString() : pipeline::OutputNames::sourceName(current),
         .effect = panel.isSimpleEffect() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree,

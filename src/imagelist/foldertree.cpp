@@ -21,19 +21,19 @@ namespace {
 class TreeWalk
 {
 public:
-    FolderTree walk(const QString &root)
+    FolderTree walk(const platform::FileName &root)
     {
         visit(root, {});
         return std::move(m_tree);
     }
 
 private:
-    void visit(const QString &folder, const QString &relative)
+    void visit(const platform::FileName &folder, const QString &relative)
     {
         struct stat info
         {
         };
-        const QByteArray native = platform::encodeNativePath(folder);
+        const QByteArray native = folder.native();
         if (::stat(native.constData(), &info) != 0 ||
             m_visited.contains({quint64(info.st_dev), quint64(info.st_ino)}))
             return;
@@ -41,7 +41,7 @@ private:
         DIR *dir = ::opendir(native.constData());
         if (!dir) {
             m_tree.unreadable.append(
-                {platform::displayPath(folder), QString::fromLocal8Bit(std::strerror(errno))});
+                {folder.shown(), QString::fromLocal8Bit(std::strerror(errno))});
             return;
         }
         QStringList subfolders;
@@ -59,14 +59,14 @@ private:
         }
         ::closedir(dir);
 
-        for (const QString &file : folderImageFiles(folder))
+        for (const platform::FileName &file : folderImageFiles(folder))
             m_tree.pictures.append({file, relative});
         std::sort(subfolders.begin(), subfolders.end(), [this](const QString &a, const QString &b) {
             const int order = m_collator.compare(a, b);
             return order != 0 ? order < 0 : a < b;
         });
         for (const QString &name : std::as_const(subfolders))
-            visit(folder + QLatin1Char('/') + name,
+            visit(platform::FileName(folder.path() + QLatin1Char('/') + name),
                   relative.isEmpty() ? name : relative + QLatin1Char('/') + name);
     }
 
@@ -87,12 +87,12 @@ private:
 
 } // namespace
 
-FolderTree walkFolderTree(const QString &root)
+FolderTree walkFolderTree(const platform::FileName &root)
 {
-    QString folder = root;
+    QString folder = root.path();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    return TreeWalk().walk(folder);
+    return TreeWalk().walk(platform::FileName(folder));
 }
 
 } // namespace imagelist

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filenames.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,14 +13,15 @@ namespace imagelist {
 // that one ("" for the folder itself, "2024/May" below it).
 struct TreePicture
 {
-    QString path;
+    platform::FileName name;
     QString folder;
 };
 
 struct FolderTree
 {
     QList<TreePicture> pictures;
-    // Folders that could not be read, with the reason; each once.
+    // Folders that could not be read, as people read them, with the
+    // reason; each once.
     QList<std::pair<QString, QString>> unreadable;
 };
 
@@ -27,6 +30,6 @@ struct FolderTree
 // file manager shows them, each walked the same way. A link to a folder is
 // not followed (a loop, or a way out of the tree), and no folder is walked
 // twice. Reads the disk: meant for a worker thread.
-FolderTree walkFolderTree(const QString &root);
+FolderTree walkFolderTree(const platform::FileName &root);
 
 } // namespace imagelist

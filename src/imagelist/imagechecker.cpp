@@ -14,16 +14,27 @@ ImageChecker::~ImageChecker()
     }
 }
 
-void ImageChecker::inspect(const QStringList &files)
+namespace {
+
+std::variant<ImageFacts, QString> check(const platform::FileName &file)
+{
+    if (!file.isOpenable())
+        return refusalReason(file);
+    return inspectImage(file.openable());
+}
+
+} // namespace
+
+void ImageChecker::inspect(const QList<platform::FileName> &files)
 {
     if (files.isEmpty())
         return;
     const bool wasBusy = isBusy();
-    for (const QString &file : files) {
+    for (const platform::FileName &file : files) {
         auto *watcher = new QFutureWatcher<std::variant<ImageFacts, QString>>(this);
         // Every finished check hands out what is ready at the front.
         connect(watcher, &QFutureWatcherBase::finished, this, &ImageChecker::deliver);
-        watcher->setFuture(QtConcurrent::run(inspectImage, file));
+        watcher->setFuture(QtConcurrent::run(check, file));
         m_queue.append({file, watcher});
     }
     if (!wasBusy)
@@ -44,9 +55,9 @@ void ImageChecker::deliver()
         const std::variant<ImageFacts, QString> result = entry.watcher->result();
         entry.watcher->deleteLater();
         if (const ImageFacts *facts = std::get_if<ImageFacts>(&result))
-            Q_EMIT accepted(entry.path, facts->size, pictureWarning(*facts));
+            Q_EMIT accepted(entry.file, facts->size, pictureWarning(*facts));
         else
-            Q_EMIT refused(entry.path, std::get<QString>(result));
+            Q_EMIT refused(entry.file, std::get<QString>(result));
     }
     m_delivering = false;
     if (handedOut && m_queue.isEmpty())

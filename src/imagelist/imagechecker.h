@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 #include <variant>
 
@@ -25,14 +24,14 @@ public:
     // Waits for the checks under way; those not begun are dropped.
     ~ImageChecker() override;
 
-    void inspect(const QStringList &files);
+    void inspect(const QList<platform::FileName> &files);
     bool isBusy() const { return !m_queue.isEmpty(); }
 
 Q_SIGNALS:
     // `warning` says why only part of the picture can be read; empty for
     // a whole one.
-    void accepted(const QString &path, QSize size, const QString &warning);
-    void refused(const QString &path, const QString &message);
+    void accepted(const platform::FileName &file, QSize size, const QString &warning);
+    void refused(const platform::FileName &file, const QString &message);
     // Work began, or everything given has been handed out.
     void busyChanged(bool busy);
 
@@ -41,7 +40,7 @@ private:
 
     struct Entry
     {
-        QString path;
+        platform::FileName file;
         QFutureWatcher<std::variant<ImageFacts, QString>> *watcher;
     };
     QList<Entry> m_queue;

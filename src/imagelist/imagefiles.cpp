@@ -47,16 +47,27 @@ void raiseAllocationLimit()
     Q_UNUSED(raised)
 }
 
+// Why what lies at the path is no picture to add: the system's message
+// when it cannot be reached, "Not a regular file" for anything but a
+// regular file or a link to one.
+QString notAPictureFile(const QByteArray &native)
+{
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return platform::systemErrorMessage(errno);
+    return S_ISREG(st.st_mode) ? QString() : notRegular();
+}
+
 // Opens a file for decoding without ever blocking: a pipe or a device named
 // like a picture is refused before anything reads from it.
 QString openRegular(const QString &path, QFile &file)
 {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         // A socket refuses to open at all; say what it is rather than why.
         const int error = errno;
-        const QString reason = refusalReason(path);
+        const QString reason = notAPictureFile(native);
         return reason.isEmpty() ? platform::systemErrorMessage(error) : reason;
     }
     struct stat st;
@@ -327,15 +338,12 @@ bool isImageFile(const QString &path)
     return accepted.contains(extension);
 }
 
-QString refusalReason(const QString &path)
+QString refusalReason(const platform::FileName &name)
 {
-    if (platform::hasUndecodedBytes(path))
+    if (!name.isOpenable())
         return QCoreApplication::translate(
             "imagelist::ImageFiles", "The name is not valid UTF-8 and no link to it could be made");
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return platform::systemErrorMessage(errno);
-    return S_ISREG(st.st_mode) ? QString() : notRegular();
+    return notAPictureFile(name.native());
 }
 
 bool needsOwnDecoder(const QString &path)
@@ -391,34 +399,30 @@ std::variant<QImage, QString> readImage(const QString &path)
     return decodeFirstFrame(path, nullptr);
 }
 
-QStringList folderImageFiles(const QString &folder)
+QList<platform::FileName> folderImageFiles(const platform::FileName &folder)
 {
-    QString prefix = folder;
-    if (!prefix.endsWith(QLatin1Char('/')))
-        prefix += QLatin1Char('/');
     struct Entry
     {
         QString name; // for the order
-        QString path; // what the list gets
+        platform::FileName file;
     };
     QList<Entry> entries;
     // Read as bytes: Qt's own listing leaves out names that are not valid
     // UTF-8, which old archives are full of.
-    DIR *dir = ::opendir(platform::encodeNativePath(folder).constData());
+    DIR *dir = ::opendir(folder.native().constData());
     if (!dir)
         return {};
     while (const dirent *entry = ::readdir(dir)) {
-        const QString name = platform::decodeNativePath(QByteArray(entry->d_name));
-        if (!isImageFile(name))
+        const QByteArray name(entry->d_name);
+        const QString decoded = platform::decodeNativePath(name);
+        if (!isImageFile(decoded))
             continue;
         // Pipes, sockets and devices block or make no sense as pictures;
-        // links to regular files stay. A name that cannot be opened as it
-        // is goes on as it is, for the list to refuse with a word.
-        const QString openable = platform::openablePath(prefix + name);
-        if (openable.isEmpty())
-            entries.append({name, prefix + name});
-        else if (refusalReason(openable).isEmpty())
-            entries.append({name, openable});
+        // links to regular files stay. A name that cannot be opened goes
+        // on, for the list to refuse with a word.
+        const platform::FileName file = folder.child(name);
+        if (!file.isOpenable() || refusalReason(file).isEmpty())
+            entries.append({decoded, file});
     }
     ::closedir(dir);
 
@@ -434,23 +438,21 @@ QStringList folderImageFiles(const QString &folder)
         return order != 0 ? order < 0 : a.name < b.name;
     });
 
-    QStringList files;
+    QList<platform::FileName> files;
     files.reserve(entries.size());
     for (const Entry &entry : std::as_const(entries))
-        files << entry.path;
+        files << entry.file;
     return files;
 }
 
-QStringList droppedImageFiles(const QStringList &paths)
+QList<platform::FileName> droppedImageFiles(const QList<platform::FileName> &names)
 {
-    QStringList files;
-    for (const QString &given : paths) {
-        const QString openable = platform::openablePath(given);
-        const QString path = openable.isEmpty() ? given : openable;
-        if (QFileInfo(path).isDir())
-            files += folderImageFiles(path);
-        else if (isImageFile(path))
-            files << path;
+    QList<platform::FileName> files;
+    for (const platform::FileName &name : names) {
+        if (QFileInfo(name.openable()).isDir())
+            files += folderImageFiles(name);
+        else if (isImageFile(name.path()))
+            files << name;
     }
     return files;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filenames.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -14,11 +16,11 @@ namespace imagelist {
 // compared in lower case) is one of the picture types the list takes.
 bool isImageFile(const QString &path);
 
-// Why a path cannot be added as a picture before any decoding: the
-// system's message when it cannot be reached, "Not a regular file" for
-// folders, pipes, sockets and devices. Empty for a regular file or a link
-// to one.
-QString refusalReason(const QString &path);
+// Why a file cannot be added as a picture before any decoding: that no
+// link to a name that is not UTF-8 could be made, the system's message
+// when it cannot be reached, "Not a regular file" for folders, pipes,
+// sockets and devices. Empty for a regular file or a link to one.
+QString refusalReason(const platform::FileName &name);
 
 // What a picture file holds, as far as the list and the tool care.
 struct ImageFacts
@@ -83,17 +85,15 @@ qint64 decodeBudget();
 // The files lying directly in a folder (hidden ones too, sub-folders not)
 // that isImageFile accepts and that are regular files or links to them, in
 // the order a file manager shows them: by name, numbers compared as numbers.
-// A name that is not valid UTF-8 is given by its link from
-// platform::openablePath() (or, when none could be made, as it is, which
-// refusalReason() refuses). Nothing for a folder that cannot be read.
-QStringList folderImageFiles(const QString &folder);
+// A name that is not valid UTF-8 is listed too (opened through its link;
+// when none could be made, refusalReason() says so). Nothing for a folder
+// that cannot be read.
+QList<platform::FileName> folderImageFiles(const platform::FileName &folder);
 
 // The pictures a drop or the command line gives: each folder's as
 // folderImageFiles() lists them, and the files isImageFile() accepts, in
-// the order given. Anything else is left out without a word. Paths may
-// carry bytes that are not UTF-8 (see platform::decodeNativePath()); such a
-// path is given by its link, as in a folder.
-QStringList droppedImageFiles(const QStringList &paths);
+// the order given. Anything else is left out without a word.
+QList<platform::FileName> droppedImageFiles(const QList<platform::FileName> &names);
 
 // "1 file", "0 files", "2 files".
 QString countText(int count);

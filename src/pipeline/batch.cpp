@@ -23,8 +23,8 @@ QString inFolder(const QString &folder, const QString &fileName)
 
 QString batchOutputPath(const QString &destination, const QString &input, const QString &format)
 {
-    return inFolder(destination,
-                    OutputNames::sourceName(input) + QLatin1Char('.') + format.toLower());
+    return inFolder(destination, OutputNames::sourceName(platform::FileName(input)) +
+                                     QLatin1Char('.') + format.toLower());
 }
 
 QString resolveDestination(const QString &typed, const QString &home)
@@ -274,7 +274,7 @@ void Batch::startImage(Slot &slot, int slotNumber, const BatchImage &image, cons
     // made shows in the image failing.
     QDir().mkpath(resultFolder(image));
     ConversionJob job;
-    job.input = image.input;
+    job.input = image.input.openable();
     job.output = output;
     job.takenNames = image.takenNames;
     job.effect = image.effect;

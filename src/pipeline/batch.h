@@ -4,6 +4,8 @@
 #include "outputnames.h"
 #include "toolcommand.h"
 
+#include "platform/filenames.h"
+
 #include <QDir>
 #include <QList>
 #include <QObject>
@@ -50,7 +52,7 @@ QString batchSummary(int stored, int failed, bool stopped = false, int fromDamag
 // One image of a batch as the window gives it when the image's turn comes.
 struct BatchImage
 {
-    QString input;
+    platform::FileName input;
     QString destination; // the folder as typed (see resolveDestination); made when missing
     QString format;      // "PNG", "JPG", "BMP", "WEBP" or "TIFF"
     Effect effect = Effect::Simple;
@@ -135,7 +137,7 @@ public:
 Q_SIGNALS:
     // `index` counts the images of this batch from 0, in the order they
     // were taken; they may finish in another.
-    void imageStarted(int index, const QString &input);
+    void imageStarted(int index, const platform::FileName &input);
     void imageFinished(int index, const pipeline::ConversionResult &result);
     void finished(int stored, int failed, bool stopped);
 

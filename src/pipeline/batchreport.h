@@ -12,7 +12,7 @@ struct ConversionResult;
 struct BatchFailure
 {
     int image = -1; // counted from 0 in the order the batch took its images
-    QString input;
+    QString input;  // as people read it (see platform::FileName::shown())
     QString reason;
 };
 
@@ -26,6 +26,7 @@ class BatchReport
 public:
     // A new batch storing into `destination` (already resolved).
     void begin(const QString &destination);
+    // `input` as people read it.
     void imageStarted(int image, const QString &input);
     void imageFinished(int image, const ConversionResult &result);
     // The counts as the batch gives them at its end.

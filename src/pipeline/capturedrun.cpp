@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <sys/prctl.h>
 
 namespace pipeline {
 
@@ -22,17 +21,11 @@ QString toolStoppedText(int signal)
                       .arg(signal);
 }
 
-void endWithThisProcess(QProcess &process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
 CapturedRun::CapturedRun(CommandLog &log, QObject *parent)
     : QObject(parent), m_log(log), m_decoder(QStringDecoder::System)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardInputFile(QProcess::nullDevice()); // nothing to wait for
-    endWithThisProcess(m_process);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &CapturedRun::readOutput);
     connect(&m_process, &QProcess::finished, this,
             [this](int exitCode, QProcess::ExitStatus status) {
@@ -44,15 +37,6 @@ CapturedRun::CapturedRun(CommandLog &log, QObject *parent)
         if (error == QProcess::FailedToStart)
             end(false);
     });
-}
-
-CapturedRun::~CapturedRun()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.disconnect(this);
-        m_process.kill();
-        m_process.waitForFinished(1000);
-    }
 }
 
 void CapturedRun::start(const QString &program, const ToolCommand &command,

@@ -3,6 +3,8 @@
 #include "commandlog.h"
 #include "toolcommand.h"
 
+#include "platform/ownedprocess.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -14,11 +16,6 @@ namespace pipeline {
 // "the tool stopped (signal 6, SIGABRT)".
 QString toolStoppedText(int signal);
 
-// Makes the process started next by `process` end when this one does, also
-// when this one is killed outright: a tool or worker left running for
-// nobody would go on holding the machine.
-void endWithThisProcess(QProcess &process);
-
 // One run of the tool beside the event loop. The log gets the opening line
 // at start(), the output as it arrives and the closing lines when the run
 // ends; finished() follows exactly once per start(), also when the program
@@ -29,8 +26,6 @@ class CapturedRun : public QObject
 
 public:
     explicit CapturedRun(CommandLog &log, QObject *parent = nullptr);
-    // Ends a running tool: nothing outlives its owner.
-    ~CapturedRun() override;
 
     // Starts `program` with the command's arguments in `workingFolder`,
     // with no standard input and a merged output channel. The tool also
@@ -55,7 +50,7 @@ private:
     void end(bool succeeded, int signal = 0);
 
     CommandLog &m_log;
-    QProcess m_process;
+    platform::OwnedProcess m_process; // nothing outlives its owner
     QStringDecoder m_decoder;
     int m_signal = 0; // that ended the tool, unless stop() did
     bool m_running = false;

@@ -103,10 +103,10 @@ ResultName OutputNames::fileName(const QString &pattern, const NameFields &field
     return {name, {}};
 }
 
-QString OutputNames::sourceName(const QString &input)
+QString OutputNames::sourceName(const platform::FileName &input)
 {
-    const QString original = platform::originalPath(input);
-    return splitExtension(original.mid(original.lastIndexOf(QLatin1Char('/')) + 1)).stem;
+    const QString &path = input.path();
+    return splitExtension(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)).stem;
 }
 
 OutputChoice OutputNames::choose(const QString &wanted, TakenNames rule, const QSet<QString> &held)

@@ -2,6 +2,8 @@
 
 #include "toolcommand.h"
 
+#include "platform/filenames.h"
+
 #include <QCoreApplication>
 #include <QSet>
 #include <QString>
@@ -70,10 +72,10 @@ public:
     static ResultName fileName(const QString &pattern, const NameFields &fields,
                                const QString &format);
 
-    // The source's file name without the part from its last dot on, as the
-    // user named it (not that of a link standing for a name that is not
-    // UTF-8): what {name} stands for.
-    static QString sourceName(const QString &input);
+    // The source's file name without the part from its last dot on, every
+    // byte kept (never that of the link that opens it): what {name} stands
+    // for.
+    static QString sourceName(const platform::FileName &input);
 
     // Where a result wanted at `wanted` goes under `rule`: there when
     // nothing lies there and it is not in `held` (the outputs of

@@ -49,7 +49,6 @@ ToolWorker::ToolWorker(const QString &toolFolder, const QStringList &environment
             systemEnvironment.insert(entry.left(equals), entry.mid(equals + 1));
     }
     m_process.setProcessEnvironment(systemEnvironment);
-    endWithThisProcess(m_process);
     m_deadline.setSingleShot(true);
     m_startTimer.setSingleShot(true);
     m_abortGrace.setSingleShot(true);
@@ -68,15 +67,6 @@ ToolWorker::ToolWorker(const QString &toolFolder, const QStringList &environment
         if (error == QProcess::FailedToStart)
             giveUp(m_process.errorString());
     });
-}
-
-ToolWorker::~ToolWorker()
-{
-    m_process.disconnect(this);
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(1000);
-    }
 }
 
 void ToolWorker::warmUp()

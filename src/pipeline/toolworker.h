@@ -52,7 +52,6 @@ public:
     // `environment` ("NAME=value") is added to the worker's.
     explicit ToolWorker(const QString &toolFolder, const QStringList &environment = {},
                         QObject *parent = nullptr);
-    ~ToolWorker() override;
 
     // Starts the worker ahead of the first run, so that run finds it warm.
     void warmUp();
@@ -89,7 +88,7 @@ private:
     void giveUp(const QString &reason);
 
     QString m_program;
-    QProcess m_process;
+    platform::OwnedProcess m_process;
     QTimer m_deadline;   // of the run that has gone to the worker
     QTimer m_startTimer; // of loading G'MIC
     QTimer m_abortGrace;

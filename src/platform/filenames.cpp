@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 #include <unistd.h>
@@ -60,8 +61,7 @@ struct Aliases
 {
     QMutex mutex;
     std::unique_ptr<QTemporaryDir> folder;
-    QHash<QString, QString> made;     // path -> link
-    QHash<QString, QString> original; // link -> path
+    QHash<QString, QString> made; // path -> link
 };
 
 Aliases &aliases()
@@ -141,40 +141,51 @@ QString openablePath(const QString &path)
         ::symlink(encodeNativePath(path).constData(), QFile::encodeName(link).constData()) != 0)
         return {};
     all.made.insert(path, link);
-    all.original.insert(link, path);
     return link;
-}
-
-QString originalPath(const QString &path)
-{
-    Aliases &all = aliases();
-    const QMutexLocker lock(&all.mutex);
-    if (!all.folder)
-        return path;
-    // The link itself, or a file in a folder reached through one.
-    const QString base = all.folder->path() + QLatin1Char('/');
-    if (!path.startsWith(base))
-        return path;
-    const qsizetype holderEnd = path.indexOf(QLatin1Char('/'), base.size());
-    const qsizetype linkEnd = holderEnd < 0 ? -1 : path.indexOf(QLatin1Char('/'), holderEnd + 1);
-    const QString link = linkEnd < 0 ? path : path.left(linkEnd);
-    const auto found = all.original.constFind(link);
-    return found == all.original.cend() ? path : *found + path.mid(link.size());
 }
 
 QString displayPath(const QString &path)
 {
-    const QString original = originalPath(path);
     QString shown;
-    shown.reserve(original.size());
-    for (qsizetype at = 0; at < original.size(); ++at) {
-        const QChar c = original.at(at);
-        if (isEscape(c) && !(at > 0 && original.at(at - 1).isHighSurrogate()))
+    shown.reserve(path.size());
+    for (qsizetype at = 0; at < path.size(); ++at) {
+        const QChar c = path.at(at);
+        if (isEscape(c) && !(at > 0 && path.at(at - 1).isHighSurrogate()))
             shown += QStringLiteral("\\x") + QString::number(c.unicode() - 0xDC00, 16).toUpper();
         else
             shown += c;
     }
     return shown;
+}
+
+FileName::FileName(const QString &path)
+    : m_path(path), m_shown(displayPath(path)), m_openable(openablePath(path))
+{
+}
+
+FileName FileName::fromNative(const QByteArray &native)
+{
+    return FileName(decodeNativePath(native));
+}
+
+FileName FileName::fromUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    // The encoded form keeps each byte; the decoded one has lost those that
+    // are not UTF-8.
+    QByteArray native = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!url.host().isEmpty())
+        native.prepend("//" + url.host().toUtf8()); // as toLocalFile() names a share
+    return fromNative(native);
+}
+
+FileName FileName::child(const QByteArray &name) const
+{
+    QByteArray path = native();
+    if (!path.endsWith('/'))
+        path += '/';
+    return fromNative(path + name);
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
+
+class QUrl;
 
 namespace platform {
 
@@ -25,12 +28,49 @@ bool hasUndecodedBytes(const QString &path);
 // made.
 QString openablePath(const QString &path);
 
-// The path a link from openablePath() stands for, also of a file in a
-// folder reached through one; any other path as it is.
-QString originalPath(const QString &path);
-
-// A path as people read it, also in a terminal: the original of a link
-// from openablePath(), with each byte that is not UTF-8 shown as "\xE9".
+// A path as people read it, also in a terminal: each byte that is not
+// UTF-8 shown as "\xE9". For a name that may need a link, see FileName.
 QString displayPath(const QString &path);
 
+// A file's name as it came in (from the command line, a folder's listing,
+// a drop, a dialog), decided once: its bytes, how people read it, and the
+// path that opens it. Layers further in ask it rather than look at the path
+// again, so the link openablePath() makes is never what the user reads, and
+// a result named after it keeps the source's bytes.
+class FileName
+{
+public:
+    FileName() = default;
+    // A path in decodeNativePath()'s form; Qt's own paths are in it.
+    explicit FileName(const QString &path);
+    static FileName fromNative(const QByteArray &native);
+    // A dropped URL's local file, with the bytes its percent-encoding
+    // names (QUrl::toLocalFile() would put U+FFFD for those not UTF-8);
+    // empty for any other URL.
+    static FileName fromUrl(const QUrl &url);
+
+    bool isEmpty() const { return m_path.isEmpty(); }
+    // Every byte kept (see decodeNativePath()): what results are named after.
+    const QString &path() const { return m_path; }
+    QByteArray native() const { return encodeNativePath(m_path); }
+    // As people read it (see displayPath()), never the link.
+    const QString &shown() const { return m_shown; }
+    // What Qt and the tool open: the path itself, or its link from
+    // openablePath(). Empty when no link could be made.
+    const QString &openable() const { return m_openable; }
+    bool isOpenable() const { return !m_openable.isEmpty(); }
+
+    // What lies in this folder under `name`, as the system lists it.
+    FileName child(const QByteArray &name) const;
+
+    friend bool operator==(const FileName &a, const FileName &b) { return a.m_path == b.m_path; }
+
+private:
+    QString m_path;
+    QString m_shown;
+    QString m_openable;
+};
+
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::FileName)

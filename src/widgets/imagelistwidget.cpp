@@ -29,8 +29,9 @@ namespace {
 constexpr int FailureRole = Qt::UserRole;
 constexpr int WarningRole = Qt::UserRole + 1;
 constexpr int SizeRole = Qt::UserRole + 2;
-// The path that opens the file; the text shows the one the user knows.
-constexpr int PathRole = Qt::UserRole + 3;
+// The file's name (a platform::FileName): the text shows it as the user
+// knows it, the path that opens it may be a link.
+constexpr int NameRole = Qt::UserRole + 3;
 constexpr int FolderRole = Qt::UserRole + 4;
 // The parts to pixelate (QList<QRect>) and a remark on the row.
 constexpr int AreasRole = Qt::UserRole + 5;
@@ -209,10 +210,15 @@ void ImageListWidget::changeEvent(QEvent *event)
         fitSizeColumns();
 }
 
-QString ImageListWidget::rowPath(int row) const
+platform::FileName ImageListWidget::rowName(int row) const
 {
     const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, PathRole).toString() : QString();
+    return item ? item->data(0, NameRole).value<platform::FileName>() : platform::FileName();
+}
+
+QString ImageListWidget::rowPath(int row) const
+{
+    return rowName(row).openable();
 }
 
 QStringList ImageListWidget::paths() const
@@ -257,11 +263,11 @@ QString ImageListWidget::rowFolder(int row) const
     return item ? item->data(0, FolderRole).toString() : QString();
 }
 
-void ImageListWidget::addRow(const QString &path, QSize size, const QString &warning)
+void ImageListWidget::addRow(const platform::FileName &name, QSize size, const QString &warning)
 {
-    auto *item = new QTreeWidgetItem({platform::displayPath(path), QString::number(size.width()),
-                                      QString::number(size.height())});
-    item->setData(0, PathRole, path);
+    auto *item = new QTreeWidgetItem(
+        {name.shown(), QString::number(size.width()), QString::number(size.height())});
+    item->setData(0, NameRole, QVariant::fromValue(name));
     if (!warning.isEmpty())
         item->setData(0, WarningRole, warning);
     item->setData(0, SizeRole, size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filenames.h"
+
 #include <QFileIconProvider>
 #include <QHash>
 #include <QList>
@@ -30,12 +32,14 @@ public:
     explicit ImageListWidget(QWidget *parent = nullptr);
 
     int rowCount() const { return topLevelItemCount(); }
+    platform::FileName rowName(int row) const;
+    // The path that opens the row's file (see platform::FileName::openable()).
     QString rowPath(int row) const;
     QStringList paths() const;
     // A row with the desktop's icon for the file's type; a picture that
     // can be read only in part shows a warning mark, with `warning` as its
     // tooltip.
-    void addRow(const QString &path, QSize size, const QString &warning = {});
+    void addRow(const platform::FileName &name, QSize size, const QString &warning = {});
     // The folder a row's picture lies in below the folder it was added
     // with (with its sub-folders); "" for any other.
     void setRowFolder(int row, const QString &folder);
@@ -63,6 +67,7 @@ public:
     // The selected row with the lowest index; -1 when none is selected.
     int currentRow() const;
     // That row's file; empty when no row is selected.
+    platform::FileName currentName() const { return rowName(currentRow()); }
     QString currentPath() const { return rowPath(currentRow()); }
 
     // Swaps two rows' contents; `first` ends deselected, `second` selected

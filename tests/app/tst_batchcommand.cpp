@@ -1,5 +1,6 @@
 #include "app/batchcommand.h"
 #include "pipeline/conversion.h"
+#include "platform/filenames.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -363,44 +364,54 @@ private Q_SLOTS:
     }
 
     // A name that is not UTF-8 is shown with its odd byte escaped, never
-    // by the link the program opens it through, and the result keeps the
-    // byte in its name.
+    // by the link the program opens it through (nor under the link of a
+    // folder that is not UTF-8 either), and the result keeps the byte in
+    // its name.
     void aNameThatIsNotUtf8_data()
     {
-        QTest::addColumn<bool>("named"); // else its folder is
-        QTest::newRow("in a folder") << false;
-        QTest::newRow("named") << true;
+        QTest::addColumn<QByteArray>("folder"); // that holds the picture
+        QTest::addColumn<bool>("named");        // else its folder is
+        QTest::newRow("in a folder") << QByteArray("in") << false;
+        QTest::newRow("named") << QByteArray("in") << true;
+        QTest::newRow("in a folder not UTF-8") << QByteArray("in\xFF") << false;
     }
     void aNameThatIsNotUtf8()
     {
+        QFETCH(QByteArray, folder);
         QFETCH(bool, named);
-        const QString in = path(QStringLiteral("in"));
         const QString out = path(QStringLiteral("out"));
-        QVERIFY(writePicture(in + QStringLiteral("/plain.png"), 40, 30));
-        const QByteArray source = QFile::encodeName(in) + "/bad\xE9name.png";
+        const QString plain = path(QStringLiteral("plain/plain.png"));
+        QVERIFY(writePicture(plain, 40, 30));
+        const QByteArray in = QFile::encodeName(m_dir->path()) + '/' + folder;
+        const QByteArray source = in + "/bad\xE9name.png";
         const QByteArray result = QFile::encodeName(out) + "/bad\xE9name.png";
-        QCOMPARE(::rename(QFile::encodeName(in + QStringLiteral("/plain.png")).constData(),
-                          source.constData()),
-                 0);
+        QCOMPARE(::mkdir(in.constData(), 0700), 0);
+        QCOMPARE(::rename(QFile::encodeName(plain).constData(), source.constData()), 0);
         const auto cleanUp = qScopeGuard([&] {
             ::unlink(source.constData());
+            ::rmdir(in.constData());
             ::unlink(result.constData());
         });
+        // QProcess passes names as UTF-8; a shell gives the bytes themselves.
+        QString argument;
+        for (const char c : named ? source : in)
+            argument += uchar(c) < 0x80
+                            ? QString(QLatin1Char(c))
+                            : QStringLiteral("\\%1").arg(uchar(c), 3, 8, QLatin1Char('0'));
         QProcess process;
-        // QProcess passes names as UTF-8; a shell gives the byte itself.
-        if (named)
-            start(process,
-                  {"-c", R"sh(exec "$0" --convert --output out "$(printf 'in/bad\351name.png')")sh",
-                   m_program},
-                  {}, QStringLiteral("/bin/sh"));
-        else
-            start(process, {"--convert", "--output", "out", "in"});
+        start(process,
+              {"-c",
+               QStringLiteral(R"sh(exec "$0" --convert --output out "$(printf '%1')")sh")
+                   .arg(argument),
+               m_program},
+              {}, QStringLiteral("/bin/sh"));
         QVERIFY(process.waitForFinished(240000));
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(process.exitCode(), 0);
         // Standard output names the file as it is, for the next command.
         QCOMPARE(process.readAllStandardOutput(), result + '\n');
-        QVERIFY2(err.contains(in.toUtf8() + "/bad\\xE9name.png -> " + out.toUtf8()),
+        QVERIFY2(err.contains(platform::displayPath(platform::decodeNativePath(source)).toUtf8() +
+                              " -> " + out.toUtf8()),
                  err.constData());
         QVERIFY2(!err.contains("tessaloom-names"), err.constData());
         // On disk, the original byte.

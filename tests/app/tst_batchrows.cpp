@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(QString, secondRow);
         widgets::ImageListWidget list;
         for (const char *name : {"a", "b", "c", "d"})
-            list.addRow(QString::fromLatin1(name), {10, 8});
+            list.addRow(platform::FileName(QString::fromLatin1(name)), {10, 8});
         BatchRows rows(*list.model());
         rows.begin();
         QCOMPARE(rows.untakenCount(), 4);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         }
 
         // Rows added afterwards are the batch's too.
-        list.addRow(QStringLiteral("e"), {10, 8});
+        list.addRow(platform::FileName(QStringLiteral("e")), {10, 8});
         QCOMPARE(rows.untakenCount(), 1);
         QCOMPARE(taken(rows, list, 1), QStringList{"e"});
         QCOMPARE(list.rowPath(rows.rowOf(int(rest.size()) + 2)), QStringLiteral("e"));
@@ -89,8 +89,8 @@ private Q_SLOTS:
     void aNewBatchTakesEveryRowAgain()
     {
         widgets::ImageListWidget list;
-        list.addRow(QStringLiteral("a"), {10, 8});
-        list.addRow(QStringLiteral("b"), {12, 9});
+        list.addRow(platform::FileName(QStringLiteral("a")), {10, 8});
+        list.addRow(platform::FileName(QStringLiteral("b")), {12, 9});
         BatchRows rows(*list.model());
         rows.begin();
         QCOMPARE(taken(rows, list, 2), QStringList({"a", "b"}));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         widgets::ImageListWidget list;
         for (const char *name : {"a", "b", "c", "d", "e"})
-            list.addRow(QString::fromLatin1(name), {10, 8});
+            list.addRow(platform::FileName(QString::fromLatin1(name)), {10, 8});
         BatchRows rows(*list.model());
         rows.begin();
         QCOMPARE(taken(rows, list, 5), QStringList({"a", "b", "c", "d", "e"}));
@@ -147,7 +147,7 @@ private Q_SLOTS:
 
         applyEdit(list, edit);
         rows.beginWithFailed();
-        list.addRow(QStringLiteral("f"), {10, 8});
+        list.addRow(platform::FileName(QStringLiteral("f")), {10, 8});
         QCOMPARE(rows.untakenCount(), again.size());
         QCOMPARE(taken(rows, list, int(again.size())), again);
         QCOMPARE(rows.takeNext(), -1);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         widgets::ImageListWidget list;
         for (const char *name : {"a", "b", "c", "d", "e"})
-            list.addRow(QString::fromLatin1(name), {10, 8});
+            list.addRow(platform::FileName(QString::fromLatin1(name)), {10, 8});
         list.markFailed(1, QStringLiteral("broken"));
         for (const QString &edit : edits) {
             QStringList words = edit.split(u' ');
@@ -215,7 +215,7 @@ private Q_SLOTS:
                 list.topLevelItem(words.first().toInt())->setSelected(true);
                 list.moveCurrentToTop();
             } else if (command == QStringLiteral("add")) {
-                list.addRow(words.first(), {10, 8});
+                list.addRow(platform::FileName(words.first()), {10, 8});
             } else {
                 list.undoStack().undo();
             }

@@ -35,6 +35,15 @@ QImage argb(const QImage &image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The paths a folder's listing opens, in its order.
+QStringList listed(const QString &folder)
+{
+    QStringList paths;
+    for (const platform::FileName &file : folderImageFiles(platform::FileName(folder)))
+        paths << file.openable();
+    return paths;
+}
+
 } // namespace
 
 class TestImageFiles : public QObject
@@ -465,7 +474,7 @@ private Q_SLOTS:
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.png")), file));
         }
 
-        const QString reason = refusalReason(file);
+        const QString reason = refusalReason(platform::FileName(file));
         QCOMPARE(!reason.isEmpty(), refused);
         const auto decoded = decodeImageSize(file);
         QCOMPARE(std::holds_alternative<QString>(decoded), refused);
@@ -473,7 +482,7 @@ private Q_SLOTS:
             QCOMPARE(std::get<QString>(decoded), reason);
         else
             QCOMPARE(std::get<QSize>(decoded), QSize(12, 8));
-        QCOMPARE(folderImageFiles(dir.path()),
+        QCOMPARE(listed(dir.path()),
                  refused ? QStringList() : QStringList{dir.filePath(QStringLiteral("x.png"))});
     }
 
@@ -494,15 +503,15 @@ private Q_SLOTS:
         QVERIFY(inner.open(QIODevice::WriteOnly));
 
         // As a file manager lists them: by name, numbers as numbers.
-        const QStringList found = folderImageFiles(dir.path());
+        const QStringList found = listed(dir.path());
         QStringList expected;
         for (const char *name : {".hidden.png", "a.png", "B.JPG", "c.webp", "D.HEIC", "e.heif",
                                  "F.Avif", "i.WEBP", "img1.png", "img2.png", "img10.png"})
             expected << dir.filePath(QString::fromLatin1(name));
         QCOMPARE(found, expected);
         // With or without a trailing separator, the same paths.
-        QCOMPARE(folderImageFiles(dir.path() + u'/'), found);
-        QVERIFY(folderImageFiles(dir.filePath(QStringLiteral("missing"))).isEmpty());
+        QCOMPARE(listed(dir.path() + u'/'), found);
+        QVERIFY(listed(dir.filePath(QStringLiteral("missing"))).isEmpty());
     }
 
     // A tree of three levels with a hidden folder, a link back to its top,
@@ -535,13 +544,14 @@ private Q_SLOTS:
                 QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0755) == 0);
             QVERIFY(::seteuid(65534) == 0);
         }
-        const imagelist::FolderTree tree = imagelist::walkFolderTree(root + u'/');
+        const imagelist::FolderTree tree =
+            imagelist::walkFolderTree(platform::FileName(root + u'/'));
         if (asSuperuser)
             QVERIFY(::seteuid(0) == 0);
 
         QStringList found;
         for (const imagelist::TreePicture &picture : tree.pictures)
-            found << picture.folder + u'|' + picture.path.mid(root.size() + 1);
+            found << picture.folder + u'|' + picture.name.path().mid(root.size() + 1);
         QCOMPARE(found, QStringList({"|b.png", ".hidden|.hidden/e.png", "sub|sub/a.png",
                                      "sub/deeper|sub/deeper/c.png",
                                      "sub/deeper/deepest|sub/deeper/deepest/d.png"}));
@@ -573,20 +583,29 @@ private Q_SLOTS:
                  0);
         QCOMPARE(::link(beside.constData(), inOld.constData()), 0);
 
-        const QStringList found = folderImageFiles(dir.path());
+        const QList<platform::FileName> found = folderImageFiles(platform::FileName(dir.path()));
         QCOMPARE(found.size(), 2);
-        QCOMPARE(found.first(), dir.filePath(QStringLiteral("a.png")));
-        QVERIFY(found.last().endsWith(QStringLiteral("/caf\uFFFD.png")));
-        QCOMPARE(std::get<QSize>(decodeImageSize(found.last())), QSize(12, 8));
+        QCOMPARE(found.first().openable(), dir.filePath(QStringLiteral("a.png")));
+        QVERIFY(found.last().openable().endsWith(QStringLiteral("/caf\uFFFD.png")));
+        QCOMPARE(found.last().native(), beside);
+        QCOMPARE(found.last().shown(), dir.path() + QStringLiteral("/caf\\xE9.png"));
+        QCOMPARE(std::get<QSize>(decodeImageSize(found.last().openable())), QSize(12, 8));
 
         // Given as a path (the command line's bytes kept), the same link.
-        QCOMPARE(droppedImageFiles({platform::decodeNativePath(beside)}),
-                 QStringList{found.last()});
-        const QStringList inFolder = droppedImageFiles({platform::decodeNativePath(oldFolder)});
+        const QList<platform::FileName> given =
+            droppedImageFiles({platform::FileName(platform::decodeNativePath(beside))});
+        QCOMPARE(given.size(), 1);
+        QCOMPARE(given.first().openable(), found.last().openable());
+        // In a folder whose name is not UTF-8 either, shown under that
+        // folder, never under the link that opens it.
+        const QList<platform::FileName> inFolder =
+            droppedImageFiles({platform::FileName(platform::decodeNativePath(oldFolder))});
         QCOMPARE(inFolder.size(), 1);
-        QVERIFY(inFolder.first().endsWith(QStringLiteral("/caf\uFFFD.png")));
-        QVERIFY(inFolder.first() != found.last());
-        QCOMPARE(std::get<QSize>(decodeImageSize(inFolder.first())), QSize(12, 8));
+        QCOMPARE(inFolder.first().native(), inOld);
+        QCOMPARE(inFolder.first().shown(), dir.path() + QStringLiteral("/old\\xFF/caf\\xE9.png"));
+        QVERIFY(inFolder.first().openable().endsWith(QStringLiteral("/caf\uFFFD.png")));
+        QVERIFY(inFolder.first().openable() != found.last().openable());
+        QCOMPARE(std::get<QSize>(decodeImageSize(inFolder.first().openable())), QSize(12, 8));
     }
 
     // The checks run one per core: each HEIF picture has a decoder of its

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, selectedAfter);
 
         for (const char *name : {"A", "B", "C", "D", "E"})
-            list().addRow(QString::fromLatin1(name), QSize(1, 1));
+            list().addRow(platform::FileName(QString::fromLatin1(name)), QSize(1, 1));
         selectRows(selected);
         switch (action) {
         case Action::Up:
@@ -177,7 +177,7 @@ private Q_SLOTS:
     {
         QFETCH(Qt::KeyboardModifiers, modifiers);
         for (const char *name : {"A", "B", "C", "D", "E"})
-            list().addRow(QString::fromLatin1(name), QSize(1, 1));
+            list().addRow(platform::FileName(QString::fromLatin1(name)), QSize(1, 1));
         selectRows({1, 3});
         QTest::keyClick(&list(), Qt::Key_Delete, modifiers);
         QCOMPARE(order(list()), QStringLiteral("ACE"));
@@ -297,7 +297,7 @@ private Q_SLOTS:
     void shellActions()
     {
         for (const char *name : {"/p/A.png", "/p/B.png", "/p/C.png"})
-            list().addRow(QString::fromLatin1(name), QSize(1, 1));
+            list().addRow(platform::FileName(QString::fromLatin1(name)), QSize(1, 1));
         ui().actionOpen->trigger();
         ui().actionOpenFolderLocation->trigger();
         ui().actionProperties->trigger();
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QFETCH(QString, named);
         QFETCH(QString, call);
         for (const char *name : {"/p/A.png", "/p/B.png"})
-            list().addRow(QString::fromLatin1(name), QSize(1, 1));
+            list().addRow(platform::FileName(QString::fromLatin1(name)), QSize(1, 1));
         selectRows({1});
         m_shell.desktopAnswers = false;
         m_form->findChild<QAction *>(action)->trigger();
@@ -448,7 +448,7 @@ private Q_SLOTS:
     {
         const QString path = QStringLiteral("/home/someone/Pictures/2024/a long trip through "
                                             "the mountains/holiday/Landscape_0.jpg");
-        list().addRow(path, QSize(4000, 3000));
+        list().addRow(platform::FileName(path), QSize(4000, 3000));
         m_form->resize(478, 420); // as narrow as designed
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

@@ -201,8 +201,8 @@ private Q_SLOTS:
     }
 
     // A picture whose name is not UTF-8 (as old archives leave them) is
-    // listed by "Add Folder" and from the command line, and converted by the
-    // real tool under the name shown.
+    // listed by "Add Folder" and from the command line, converted by the
+    // real tool under the name shown, and named so when it fails.
     void namesThatAreNotUtf8()
     {
         const QString plain = picture(QStringLiteral("old/a.png"), {30, 20});
@@ -237,6 +237,19 @@ private Q_SLOTS:
             QCOMPARE(QImage(platform::openablePath(result)).size(), QSize(48, 36));
         }
         QVERIFY(QFile::exists(plain));
+
+        // Gone once listed, it fails; the results view names it as the list
+        // does, never by the link it was opened through.
+        QCOMPARE(::unlink(native.constData()), 0);
+        convert();
+        QCOMPARE(ui().summaryText->text(), QStringLiteral("1 converted, 2 failed"));
+        const auto *failures = control<QTreeWidget>(m_form.get(), "failureList");
+        QCOMPARE(failures->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(failures->topLevelItem(i)->text(0), QStringLiteral("caf\\xE9.png"));
+            QCOMPARE(failures->topLevelItem(i)->toolTip(0),
+                     path(QStringLiteral("old")) + QStringLiteral("/caf\\xE9.png"));
+        }
     }
 
     void jpegAndExistingFiles()

@@ -1696,7 +1696,8 @@ private Q_SLOTS:
         batch.start(m_toolFolder, m_tempFolder, [&]() -> std::optional<BatchImage> {
             if (destinations.isEmpty())
                 return std::nullopt;
-            return BatchImage{m_input, destinations.takeFirst(), "PNG", Effect::Simple, 5};
+            return BatchImage{platform::FileName(m_input), destinations.takeFirst(), "PNG",
+                              Effect::Simple, 5};
         });
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.first().at(0).toInt(), 3);
@@ -2028,7 +2029,7 @@ private Q_SLOTS:
         const TakenNames rule = skips ? TakenNames::Skip : TakenNames::AddNumber;
         QList<BatchImage> images;
         const auto image = [&](Effect effect, const QString &pattern) {
-            BatchImage picture{m_input, out.path(), "PNG", effect, 7};
+            BatchImage picture{platform::FileName(m_input), out.path(), "PNG", effect, 7};
             picture.namePattern = pattern;
             picture.takenNames = rule;
             images << picture;

@@ -434,7 +434,9 @@ private Q_SLOTS:
         batch.start(m_tools, m_dir.path(), [&inputs, &out]() -> std::optional<BatchImage> {
             if (inputs.isEmpty())
                 return std::nullopt;
-            return BatchImage{.input = inputs.takeFirst(), .destination = out, .format = "PNG"};
+            return BatchImage{.input = platform::FileName(inputs.takeFirst()),
+                              .destination = out,
+                              .format = "PNG"};
         });
         QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
         QCOMPARE(workers, qsizetype(std::min(2, QThread::idealThreadCount())));
@@ -457,7 +459,7 @@ private Q_SLOTS:
         batch.start(m_tools, m_dir.path(), [&left, &out, this]() -> std::optional<BatchImage> {
             if (left-- <= 0)
                 return std::nullopt;
-            return BatchImage{.input = m_large,
+            return BatchImage{.input = platform::FileName(m_large),
                               .destination = out,
                               .format = "PNG",
                               .effect = Effect::Quadtree,
@@ -492,7 +494,7 @@ private Q_SLOTS:
                 [&results](int index, const ConversionResult &result) { results[index] = result; });
         QList<BatchImage> images;
         for (const QString &input : {m_photo, m_large, m_photo})
-            images.append({.input = input,
+            images.append({.input = platform::FileName(input),
                            .destination = out,
                            .format = "PNG",
                            .effect = input == m_large ? Effect::Quadtree : Effect::Simple,

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -138,6 +140,43 @@ private Q_SLOTS:
         // Qt's own removal of the folder does not see these names.
         QCOMPARE(::unlink(native.constData()), 0);
         QCOMPARE(::unlink(other.constData()), 0);
+    }
+
+    // A name is decided where it comes in, from the command line's bytes,
+    // a folder's listing or a drop: shown as people know it, opened
+    // through its link, its bytes kept.
+    void fileNames()
+    {
+        QTemporaryDir dir;
+        const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const auto cleanUp = qScopeGuard([&] { ::unlink(native.constData()); });
+
+        const platform::FileName name = platform::FileName::fromNative(native);
+        QCOMPARE(name.native(), native);
+        QCOMPARE(name.shown(), dir.path() + QStringLiteral("/caf\\xE9.txt"));
+        QCOMPARE(name.openable(), platform::openablePath(name.path()));
+        QVERIFY(QFileInfo(name.openable()).isFile());
+        QCOMPARE(platform::FileName::fromNative(QFile::encodeName(dir.path())).child("caf\xE9.txt"),
+                 name);
+        // A drop names the byte in its percent-encoding.
+        QUrl url = QUrl::fromLocalFile(dir.path());
+        url.setPath(url.path(QUrl::FullyEncoded) + QStringLiteral("/caf%E9.txt"),
+                    QUrl::TolerantMode);
+        QCOMPARE(platform::FileName::fromUrl(url).native(), native);
+        QCOMPARE(
+            platform::FileName::fromUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/a\u00E9.png")))
+                .native(),
+            QByteArray("/tmp/a\xC3\xA9.png"));
+        QVERIFY(platform::FileName::fromUrl(QUrl(QStringLiteral("https://example.org/a.png")))
+                    .isEmpty());
+
+        // A UTF-8 name is its own way in.
+        const platform::FileName plain(dir.filePath(QStringLiteral("plain.png")));
+        QCOMPARE(plain.openable(), plain.path());
+        QCOMPARE(plain.shown(), plain.path());
     }
 
     // SIGTERM ends the program: through its event loop when that answers,

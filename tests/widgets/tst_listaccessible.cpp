@@ -32,7 +32,8 @@ private Q_SLOTS:
         m_list->setHeaderLabels(
             {QStringLiteral("Image"), QStringLiteral("Width"), QStringLiteral("Height")});
         for (int i = 0; i < 5; ++i)
-            m_list->addRow(QStringLiteral("/pictures/%1.png").arg(i), QSize(40 + i, 30),
+            m_list->addRow(platform::FileName(QStringLiteral("/pictures/%1.png").arg(i)),
+                           QSize(40 + i, 30),
                            i == 3 ? QStringLiteral("only part can be read") : QString());
         m_list->resize(400, 300);
         m_list->show();
