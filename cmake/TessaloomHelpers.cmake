@@ -28,9 +28,12 @@ function(tessaloom_module name)
     set_property(GLOBAL APPEND PROPERTY TESSALOOM_MODULES ${name})
 endfunction()
 
-# The README's layout table is the order of the modules: each may link only
-# those in rows above its own. Fails the configuration on a module that
-# links one further down, or that the table leaves out.
+# The README's layout table is the order of the modules: each may link, and
+# include headers of, only those in rows above its own. Fails the
+# configuration on a module that links one further down, on a source or
+# header in a module's folder that includes one from a folder further down
+# ("app/..." in src/pipeline), or on a module that the table leaves out.
+# Includes are read when the build is configured.
 function(tessaloom_check_layers readme)
     file(STRINGS "${readme}" rows REGEX "^\\| `src/[a-z]+`")
     set(order "")
@@ -58,6 +61,29 @@ function(tessaloom_check_layers readme)
             if(linkPlace GREATER place)
                 message(FATAL_ERROR "${module} (src/${folder}) links ${link} (src/${linkFolder}), "
                                     "which the layout table in ${readme} puts below it")
+            endif()
+        endforeach()
+        get_target_property(moduleDir ${module} SOURCE_DIR)
+        tessaloom_check_includes("${moduleDir}" "${folder}" "${order}" "${readme}")
+    endforeach()
+endfunction()
+
+# Part of the layer check: every #include "<folder>/..." in the files of
+# `dir` (the module's folder, whose place in `order` is that of `folder`).
+function(tessaloom_check_includes dir folder order readme)
+    list(FIND order "${folder}" place)
+    file(GLOB_RECURSE files "${dir}/*.cpp" "${dir}/*.h")
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][a-z]+/")
+        foreach(include IN LISTS includes)
+            string(REGEX MATCH "include[ \t]*[\"<]([a-z]+)/" matched "${include}")
+            set(includedFolder "${CMAKE_MATCH_1}")
+            list(FIND order "${includedFolder}" includedPlace)
+            if(includedPlace GREATER place)
+                file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${file}")
+                string(STRIP "${include}" include)
+                message(FATAL_ERROR "${shown} (src/${folder}) has ${include}, but src/${includedFolder} "
+                                    "is below src/${folder} in the layout table in ${readme}")
             endif()
         endforeach()
     endforeach()

@@ -4,8 +4,13 @@
   check-texts.py unmarked      lists literals that read like text for people
                                but go through no translation call
   check-texts.py translations  runs lupdate over the sources and fails on a
-                               text the German file lacks or leaves unfinished
+                               text a .ts file lacks or leaves unfinished
   check-texts.py               both
+
+The .ts files and the sources lupdate reads are the build's own: the script
+configures a build tree of its own (CMake writes them to
+translation-inputs.txt there), so a language added to TS_FILES in
+src/app/CMakeLists.txt is checked as well.
 
 A literal that reads like text but is meant for a file, a peer or a log
 (a settings key, a D-Bus name, a line the web site answers) is listed with
@@ -28,9 +33,25 @@ SOURCES = ROOT / "src"
 # mkversioninfo runs at build time.
 SKIPPED = {Path("src/worker"), Path("src/identity/mkversioninfo.cpp")}
 EXEMPTIONS = ROOT / "scripts" / "untranslated-texts.txt"
-TS_FILES = [ROOT / "translations" / "tessaloom_de.ts"]
 TRANSLATING = {"tr", "translate", "QT_TR_NOOP", "QT_TRANSLATE_NOOP", "QT_TR_N_NOOP",
                "QT_TRANSLATE_N_NOOP", "QT_TRANSLATE_NOOP3", "qtTrId"}
+
+
+def build_inputs():
+    """The .ts files and the translated sources, as the build has them."""
+    with tempfile.TemporaryDirectory() as folder:
+        run = subprocess.run(["cmake", "-S", str(ROOT), "-B", folder, "-G", "Ninja",
+                              "-DTESSALOOM_BUILD_TESTS=OFF"], capture_output=True, text=True)
+        inputs = Path(folder) / "translation-inputs.txt"
+        if run.returncode != 0 or not inputs.is_file():
+            print(run.stdout + run.stderr)
+            sys.exit("texts: the build could not be configured to find its translations")
+        lines = [line.split("\t", 1) for line in inputs.read_text(encoding="utf-8").splitlines()]
+    ts_files = [Path(path) for kind, path in lines if kind == "ts"]
+    sources = [Path(path) for kind, path in lines if kind == "source"]
+    if not ts_files or not sources:
+        sys.exit("texts: the build names no .ts file or no source")
+    return ts_files, sources
 
 
 def source_files():
@@ -124,13 +145,20 @@ def read_exemptions():
     return exempt
 
 
-def check_unmarked():
+def check_unmarked(translated):
     exempt = read_exemptions()
     used = set()
     found = []
+    unread = []
     for rel in source_files():
         text = (ROOT / rel).read_text(encoding="utf-8")
         lits, code = literals(text)
+        # lupdate reads only the modules' sources: texts elsewhere never
+        # reach a .ts file.
+        if ROOT / rel not in translated and any(in_translation_call(code, offset)
+                                                for offset, _ in lits):
+            unread.append(f"{rel}: has texts for translation, but is in no module's "
+                          "sources, which lupdate reads")
         for offset, literal in lits:
             line_start = text.rfind("\n", 0, offset) + 1
             if text.startswith("#", line_start) or not reads_as_text(literal):
@@ -146,12 +174,12 @@ def check_unmarked():
              for k, n in exempt.items() if k not in used]
     for line in found:
         print(f"{line} is not marked for translation")
-    for line in stale:
+    for line in stale + unread:
         print(line)
     if found:
         print("Put each text people read through tr() (or QCoreApplication::translate), or "
               f"list it with its reason in scripts/{EXEMPTIONS.name}.")
-    return not found and not stale
+    return not found and not stale and not unread
 
 
 def lupdate():
@@ -161,12 +189,11 @@ def lupdate():
     sys.exit("lupdate is missing (Debian package qt6-l10n-tools)")
 
 
-def check_translations():
+def check_translations(ts_files, sources):
     ok = True
-    files = [str(ROOT / p) for p in source_files()]
-    files += [str(p) for p in sorted(SOURCES.rglob("*.ui"))]
+    files = [str(p) for p in sources]
     with tempfile.TemporaryDirectory() as folder:
-        for ts in TS_FILES:
+        for ts in ts_files:
             fresh = Path(folder) / ts.name
             shutil.copy(ts, fresh)
             run = subprocess.run([lupdate(), "-locations", "none", "-no-obsolete", *files,
@@ -194,10 +221,11 @@ def check_translations():
 def main():
     what = sys.argv[1:] or ["unmarked", "translations"]
     ok = True
+    ts_files, sources = build_inputs()
     if "unmarked" in what:
-        ok = check_unmarked() and ok
+        ok = check_unmarked(set(sources)) and ok
     if "translations" in what:
-        ok = check_translations() and ok
+        ok = check_translations(ts_files, sources) and ok
     print("texts: every text marked and translated" if ok else "texts: see above")
     return 0 if ok else 1
 

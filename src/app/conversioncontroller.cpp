@@ -9,22 +9,12 @@
 #include "platform/memory.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/previewpane.h"
-#include "widgets/settingspanel.h"
 
 #include <QFileInfo>
 
 #include <utility>
 
 namespace app {
-
-namespace {
-
-pipeline::Effect chosenEffect(const widgets::SettingsPanel &panel)
-{
-    return panel.isSimpleEffect() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree;
-}
-
-} // namespace
 
 ConversionController::ConversionController(const Views &views, QString toolFolder, QObject *parent)
     : QObject(parent), m_views(views), m_toolFolder(std::move(toolFolder)),
@@ -41,12 +31,6 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
             &ConversionController::selectionMoved);
     connect(list.model(), &QAbstractItemModel::modelReset, this,
             &ConversionController::selectionMoved);
-    connect(&m_views.panel, &widgets::SettingsPanel::effectChanged, this,
-            &ConversionController::updatePreview);
-    connect(&m_views.panel, &widgets::SettingsPanel::scaleChanged, this,
-            &ConversionController::updatePreview);
-    connect(&m_views.panel, &widgets::SettingsPanel::blockSizeChanged, this,
-            &ConversionController::updatePreview);
     connect(&m_views.pane, &widgets::PreviewPane::sizeSettled, this,
             &ConversionController::refreshPreview);
     connect(&m_views.pane, &widgets::PreviewPane::pointChosen, this,
@@ -68,10 +52,14 @@ ConversionController::ConversionController(const Views &views, QString toolFolde
 
 ConversionController::~ConversionController() = default;
 
-void ConversionController::setOutputNames(const QString &pattern, bool skipsTakenNames)
+void ConversionController::setChoices(const BatchChoices &choices)
 {
-    m_namePattern = pattern;
-    m_skipsTakenNames = skipsTakenNames;
+    const bool looksOtherwise = choices.effect != m_choices.effect ||
+                                choices.scale != m_choices.scale ||
+                                choices.blockSize != m_choices.blockSize;
+    m_choices = choices;
+    if (looksOtherwise)
+        updatePreview();
 }
 
 bool ConversionController::isConverting() const
@@ -216,13 +204,13 @@ void ConversionController::requestPreview(bool announce)
     }
     m_views.pane.reveal();
     const pipeline::PreviewRequest request{image,
-                                           chosenEffect(m_views.panel),
-                                           m_views.panel.scale(),
+                                           m_choices.effect,
+                                           m_choices.scale,
                                            paneArea(),
                                            m_toolFolder,
                                            tempFolder,
                                            m_actualSize ? actualSizeRegion(image) : QRect(),
-                                           m_views.panel.blockSize(),
+                                           m_choices.blockSize,
                                            m_views.list.rowAreas(m_views.list.currentRow())};
     if (m_preview->isRunning() && request == m_asked)
         return; // a click that also made the row current: one preview
@@ -280,25 +268,27 @@ void ConversionController::startBatch(int parallel, BatchScope scope)
     // A destination or a private folder that cannot take the results is
     // said once, before anything starts.
     using pipeline::BatchFolders;
-    const BatchFolders::Typed destination =
-        BatchFolders::typedDestination(m_views.panel.destination());
+    const BatchFolders::Typed destination = BatchFolders::typedDestination(m_choices.destination);
     if (!destination.refusal.isEmpty())
         return Q_EMIT errorOccurred(destination.refusal);
     // settings.ini may hold a pattern the window would not take.
-    if (const QString problem = pipeline::OutputNames::problem(m_namePattern); !problem.isEmpty())
+    if (const QString problem = pipeline::OutputNames::problem(m_choices.namePattern);
+        !problem.isEmpty())
         //: %1 is the pattern, %2 why it cannot be used.
-        return Q_EMIT errorOccurred(
-            tr("The name pattern \"%1\" cannot name results: %2").arg(m_namePattern, problem));
+        return Q_EMIT errorOccurred(tr("The name pattern \"%1\" cannot name results: %2")
+                                        .arg(m_choices.namePattern, problem));
     privateFolder();
     if (const QString problem = BatchFolders::problem(destination.folder, *m_tempFolder);
         !problem.isEmpty())
         return Q_EMIT errorOccurred(problem);
     m_destination = destination.folder;
-    if (m_views.panel.blockSize() == 0 && m_views.panel.scale() == 0)
-        m_views.panel.setScale(1);
+    if (m_choices.blockSize == 0 && m_choices.scale == 0) {
+        // The window shows it and hands it back; the batch takes it either way.
+        Q_EMIT scaleRaised(1);
+        m_choices.scale = 1;
+    }
 
     m_views.list.clearMarks();
-    m_views.panel.setConverting(true);
     // The batch's texts take the status bar: a preview asked for before
     // does not clear them when it comes.
     m_announced = false;
@@ -328,28 +318,28 @@ std::optional<pipeline::BatchImage> ConversionController::nextImage()
     if (row < 0)
         return std::nullopt;
     const widgets::ImageListWidget &list = m_views.list;
-    const widgets::SettingsPanel &panel = m_views.panel;
+    const BatchChoices &chosen = m_choices;
     // A folder typed meanwhile counts once it is a full path; until then
     // (a half-typed or relative one) the results go where they went.
     const pipeline::BatchFolders::Typed typed =
-        pipeline::BatchFolders::typedDestination(panel.destination());
+        pipeline::BatchFolders::typedDestination(chosen.destination);
     if (typed.refusal.isEmpty())
         m_destination = typed.folder;
     return pipeline::BatchImage{
         .input = list.rowName(row),
         .destination = m_destination,
-        .format = panel.format(),
-        .effect = chosenEffect(panel),
-        .scale = panel.scale(),
+        .format = chosen.format,
+        .effect = chosen.effect,
+        .scale = chosen.scale,
         .size = list.imageSize(row),
         .damaged = !list.warning(row).isEmpty(),
-        .quality = panel.quality(),
-        .keepsCameraInformation = m_keepsCameraInformation,
-        .subfolder = m_keepsFolderStructure ? list.rowFolder(row) : QString(),
-        .namePattern = m_namePattern,
+        .quality = chosen.quality,
+        .keepsCameraInformation = chosen.keepsCameraInformation,
+        .subfolder = chosen.keepsFolderStructure ? list.rowFolder(row) : QString(),
+        .namePattern = chosen.namePattern,
         .takenNames =
-            m_skipsTakenNames ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
-        .blockSize = panel.blockSize(),
+            chosen.skipsTakenNames ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
+        .blockSize = chosen.blockSize,
         .areas = list.rowAreas(row),
     };
 }
@@ -388,7 +378,6 @@ void ConversionController::reportProgress()
 
 void ConversionController::finished(int stored, int failed, bool stopped)
 {
-    m_views.panel.setConverting(false);
     //: In the status bar: the batch has ended.
     Q_EMIT statusChanged(stopped ? tr("Stopped") : tr("Completed"));
     Q_EMIT batchFinished(pipeline::batchSummary(stored, failed, stopped,
@@ -399,9 +388,8 @@ void ConversionController::finished(int stored, int failed, bool stopped)
     // preview could not follow: the pane shows what is chosen now.
     if (m_previewEnabled && !m_views.pane.isHidden()) {
         const pipeline::PreviewRequest &last = m_preview->isRunning() ? m_asked : m_shown;
-        if (last.image != m_views.list.currentPath() ||
-            last.effect != chosenEffect(m_views.panel) || last.scale != m_views.panel.scale() ||
-            last.blockSize != m_views.panel.blockSize())
+        if (last.image != m_views.list.currentPath() || last.effect != m_choices.effect ||
+            last.scale != m_choices.scale || last.blockSize != m_choices.blockSize)
             requestPreview(false);
     }
 }

@@ -6,9 +6,9 @@
 #include <QRect>
 #include <QString>
 
+#include "batchchoices.h"
 #include "batchrows.h"
 #include "pipeline/batchreport.h"
-#include "pipeline/outputnames.h"
 #include "pipeline/preview.h"
 
 #include <memory>
@@ -24,18 +24,18 @@ struct ConversionResult;
 namespace widgets {
 class ImageListWidget;
 class PreviewPane;
-class SettingsPanel;
 } // namespace widgets
 
 namespace app {
 
 // Runs the batch and the preview for the main window. The batch reads the
-// image list and the settings panel afresh for every image, so what the
-// user changes meanwhile applies to the rest, and marks the rows whose
-// image failed. The preview follows the current row, the effect, the scale
-// and the pane's size, during a batch too: the pane shows a preview of the
-// current row's picture, or one being made of it, or nothing; never a
-// picture of another. What goes on reaches the window through the signals.
+// image list and the latest choices (setChoices()) afresh for every image,
+// so what the user changes meanwhile applies to the rest, and marks the
+// rows whose image failed. The preview follows the current row, the effect,
+// the scale and the pane's size, during a batch too: the pane shows a
+// preview of the current row's picture, or one being made of it, or
+// nothing; never a picture of another. What goes on reaches the window
+// through the signals.
 class ConversionController : public QObject
 {
     Q_OBJECT
@@ -44,7 +44,6 @@ public:
     struct Views
     {
         widgets::ImageListWidget &list;
-        widgets::SettingsPanel &panel;
         widgets::PreviewPane &pane;
     };
 
@@ -73,17 +72,11 @@ public:
     void cancelPreview();
     // Whether a click, a new effect or scale previews the current row.
     void setPreviewEnabled(bool enabled);
-    // Whether results keep their source's dates, camera and copyright; a
-    // running batch takes the choice from its next picture on.
-    void setKeepsCameraInformation(bool on) { m_keepsCameraInformation = on; }
-    // Whether a row's picture that came with its folder's sub-folders goes
-    // into the same folder below the destination.
-    void setKeepsFolderStructure(bool on) { m_keepsFolderStructure = on; }
-    // The results' name pattern (see pipeline::OutputNames), checked when a
-    // batch starts, and whether a picture whose name is taken is skipped
-    // rather than numbered; a running batch takes them from its next
-    // picture on.
-    void setOutputNames(const QString &pattern, bool skipsTakenNames);
+    // The choices now; a running batch takes them from its next picture
+    // on, and a new effect or scale previews the current row. The name
+    // pattern is checked when a batch starts.
+    void setChoices(const BatchChoices &choices);
+    const BatchChoices &choices() const { return m_choices; }
     const pipeline::Preview &preview() const { return *m_preview; }
     // The pane shows a part of the picture at full size, with the effect
     // worked out on that part, instead of the whole picture fitted.
@@ -102,6 +95,9 @@ Q_SIGNALS:
     void statusChanged(const QString &text);
     void logChanged(const QString &text);
     void batchStarted();
+    // A batch asked for at a scale of 0 converts at this one; emitted
+    // before it starts, for the window to show the scale it uses.
+    void scaleRaised(int scale);
     void progressChanged(int done, int total);
     // `summary` as pipeline::batchSummary() words it.
     void batchFinished(const QString &summary);
@@ -140,11 +136,8 @@ private:
     std::unique_ptr<pipeline::Batch> m_batch;
     std::unique_ptr<pipeline::Preview> m_preview;
     BatchRows m_batchRows; // the rows the running or last batch took
+    BatchChoices m_choices;
     QString m_destination; // where the running batch stores, absolute
-    bool m_keepsCameraInformation = false;
-    bool m_keepsFolderStructure = true;
-    QString m_namePattern = pipeline::OutputNames::defaultPattern();
-    bool m_skipsTakenNames = false;
     pipeline::BatchReport m_report;
     int m_started = 0;
     int m_done = 0;

@@ -46,7 +46,7 @@ MainWindow::MainWindow(const AppEnvironment &environment, QWidget *parent)
     m_images = std::make_unique<ImageListController>(*m_ui->imageList, m_environment.dialogs,
                                                      m_environment.shell, *m_folders, this);
     m_conversions = std::make_unique<ConversionController>(
-        ConversionController::Views{*m_ui->imageList, *m_ui->settingsPanel, *m_ui->previewPane},
+        ConversionController::Views{*m_ui->imageList, *m_ui->previewPane},
         QDir(m_environment.applicationFolder).filePath(QStringLiteral("gmic")), this);
     m_batchReporter = std::make_unique<BatchReporter>(
         BatchReporter::Parts{*this, *m_conversions, *m_ui->imageList, *m_ui->batchResults,
@@ -124,7 +124,7 @@ void MainWindow::connectControls()
     connect(ui.actionUndo, &QAction::triggered, images, &Images::undo);
     connect(ui.actionAddFolderTree, &QAction::triggered, images, &Images::addFolderTree);
     connect(ui.actionKeepFolderStructure, &QAction::triggered, this, [this](bool on) {
-        m_conversions->setKeepsFolderStructure(on);
+        handOverChoices();
         storeSetting([on](WindowSettings &settings) { settings.setKeepsFolderStructure(on); });
     });
     connect(&ui.imageList->undoStack(), &QUndoStack::canUndoChanged, ui.actionUndo,
@@ -141,7 +141,7 @@ void MainWindow::connectControls()
                              tr("Remove Converted from List"));
     });
     connect(ui.actionKeepCameraInformation, &QAction::triggered, this, [this](bool on) {
-        m_conversions->setKeepsCameraInformation(on);
+        handOverChoices();
         storeSetting([on](WindowSettings &settings) { settings.setKeepsCameraInformation(on); });
     });
     connect(ui.actionOutputNames, &QAction::triggered, this, &MainWindow::chooseOutputNames);
@@ -155,6 +155,8 @@ void MainWindow::connectControls()
     connect(images, &Images::checkingChanged, this,
             [this](bool checking) { m_checkingCursor.setBusy(checking); });
 
+    connect(ui.settingsPanel, &Panel::choicesChanged, this, &MainWindow::handOverChoices);
+    connect(conversions, &Conversions::scaleRaised, ui.settingsPanel, &Panel::setScale);
     connect(ui.settingsPanel, &Panel::formatChosen, this, [this](const QString &format) {
         storeSetting([&](WindowSettings &settings) { settings.setFormat(format); });
     });
@@ -259,11 +261,28 @@ void MainWindow::applySettings()
     panel.setQuality(m_settings->quality());
     m_ui->actionShowPreview->setChecked(m_settings->showPreview());
     m_ui->actionKeepCameraInformation->setChecked(m_settings->keepsCameraInformation());
-    m_conversions->setKeepsCameraInformation(m_settings->keepsCameraInformation());
     m_ui->actionKeepFolderStructure->setChecked(m_settings->keepsFolderStructure());
-    m_conversions->setKeepsFolderStructure(m_settings->keepsFolderStructure());
-    m_conversions->setOutputNames(m_settings->namePattern(), m_settings->skipsTakenNames());
+    handOverChoices();
     m_conversions->setPreviewEnabled(m_settings->showPreview());
+}
+
+void MainWindow::handOverChoices()
+{
+    const widgets::SettingsPanel &panel = *m_ui->settingsPanel;
+    // The names are those stored, also when the file could not be written:
+    // the store keeps them for its next save.
+    m_conversions->setChoices(BatchChoices{
+        .effect = panel.isSimpleEffect() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree,
+        .scale = panel.scale(),
+        .blockSize = panel.blockSize(),
+        .format = panel.format(),
+        .quality = panel.quality(),
+        .destination = panel.destination(),
+        .keepsCameraInformation = m_ui->actionKeepCameraInformation->isChecked(),
+        .keepsFolderStructure = m_ui->actionKeepFolderStructure->isChecked(),
+        .namePattern = m_settings->namePattern(),
+        .skipsTakenNames = m_settings->skipsTakenNames(),
+    });
 }
 
 QString MainWindow::settingsFolder() const
@@ -433,7 +452,7 @@ void MainWindow::chooseOutputNames()
             storeSetting([&](WindowSettings &settings) { settings.setNamePattern(pattern); });
         if (skips != m_settings->skipsTakenNames())
             storeSetting([&](WindowSettings &settings) { settings.setSkipsTakenNames(skips); });
-        m_conversions->setOutputNames(pattern, skips);
+        handOverChoices();
     });
     dialog->open();
 }
@@ -456,6 +475,7 @@ void MainWindow::convertOrStop()
 
 void MainWindow::batchStarted()
 {
+    m_ui->settingsPanel->setConverting(true);
     m_batchCursor.setBusy(true);
     m_ui->statusBar->setSummaryText(QString());
     enableBatchFollowUps();
@@ -463,6 +483,7 @@ void MainWindow::batchStarted()
 
 void MainWindow::batchFinished(const QString &summary)
 {
+    m_ui->settingsPanel->setConverting(false);
     m_ui->statusBar->hideProgress();
     m_batchCursor.setBusy(false);
     m_ui->statusBar->setSummaryText(summary);

@@ -75,6 +75,9 @@ private:
     void setUpMenusAndList();
     void connectControls();
     void applySettings();
+    // Hands what the panel and the Settings menu now hold to the batch and
+    // the preview.
+    void handOverChoices();
     // Runs one settings write, showing the error when the file cannot be
     // written.
     template <typename Write> void storeSetting(Write write);

@@ -50,6 +50,15 @@ SettingsPanel::SettingsPanel(QWidget *parent)
     connect(m_ui->chooseDestinationButton, &QToolButton::clicked, this,
             &SettingsPanel::chooseDestinationClicked);
     connect(m_ui->convertButton, &QPushButton::clicked, this, &SettingsPanel::convertClicked);
+    // The format counts also when a setter chose it, which formatChosen()
+    // leaves out.
+    connect(m_ui->formatCombo, &QComboBox::currentTextChanged, this,
+            &SettingsPanel::choicesChanged);
+    connect(this, &SettingsPanel::qualityChanged, this, &SettingsPanel::choicesChanged);
+    connect(this, &SettingsPanel::effectChanged, this, &SettingsPanel::choicesChanged);
+    connect(this, &SettingsPanel::scaleChanged, this, &SettingsPanel::choicesChanged);
+    connect(this, &SettingsPanel::blockSizeChanged, this, &SettingsPanel::choicesChanged);
+    connect(this, &SettingsPanel::destinationChanged, this, &SettingsPanel::choicesChanged);
     fitConvertButton();
 }
 

@@ -61,6 +61,8 @@ Q_SIGNALS:
     void scaleChanged(int scale);
     void blockSizeChanged(int pixels); // 0: the scale is a percentage again
     void destinationChanged(const QString &text);
+    // Any of the choices above changed, by the user or through a setter.
+    void choicesChanged();
     void chooseDestinationClicked();
     void convertClicked();
 

@@ -326,18 +326,42 @@ private Q_SLOTS:
         QCOMPARE(ready.last().at(1).value<PreviewRequest>().scale, 5);
         for (const auto &shown : ready)
             QVERIFY(shown.at(1).value<PreviewRequest>().scale != 4);
+    }
 
-        // A slow step does not hold up the newest for long: it is given up
-        // (Quadtree at the largest scale takes many seconds on a 12-megapixel
-        // photo's copy).
-        ready.clear();
-        preview.request({m_photo, Effect::Quadtree, 100, {1600, 1200}, m_toolFolder, m_tempFolder});
+    // A step of the same picture that does not end does not hold up the
+    // newest: once that waits, the step is given up and the newest shown.
+    void aStepThatGoesOnIsGivenUpForTheNewest()
+    {
+        // The real tool, without a worker beside it; a Quadtree run waits
+        // for as long as the hold file lies there, so it ends only when
+        // stopped.
+        const QString hold = m_dir.filePath(QStringLiteral("hold"));
+        QVERIFY(writeFile(hold, ""));
+        const QString toolFolder = m_dir.filePath(QStringLiteral("heldtool"));
+        QVERIFY(QDir().mkpath(toolFolder));
+        const QString tool = toolProgram(toolFolder);
+        QVERIFY(writeFile(tool, "#!/bin/sh\ncase \"$*\" in *fx_quadtree*)\n"
+                                "  while [ -e '" +
+                                    QFile::encodeName(hold) +
+                                    "' ]; do sleep 0.02; done ;;\nesac\n"
+                                    "exec '" GMIC_EXECUTABLE "' \"$@\"\n"));
+        QVERIFY(
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString picture = m_dir.filePath(QStringLiteral("held.png"));
+        QVERIFY(photoLike(800, 600).save(picture));
+
+        Preview preview;
+        QSignalSpy ready(&preview, &Preview::ready);
+        QSignalSpy failed(&preview, &Preview::failed);
+        preview.request({picture, Effect::Quadtree, 100, {400, 300}, toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(preview.log().text().contains(QStringLiteral("fx_quadtree")),
                                  120000);
-        preview.request({m_photo, Effect::Simple, 6, {1600, 1200}, m_toolFolder, m_tempFolder});
+        preview.request({picture, Effect::Simple, 6, {400, 300}, toolFolder, m_tempFolder});
         QTRY_VERIFY_WITH_TIMEOUT(!preview.isRunning(), 120000);
+        QVERIFY(QFile::remove(hold)); // still held: nothing but the preview ended the step
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.first().at(1).value<PreviewRequest>().effect, Effect::Simple);
+        QVERIFY(failed.isEmpty());
     }
 
     void regionsOfSimpleAreTheWholeResultsBlocks_data()
