@@ -435,6 +435,22 @@ private Q_SLOTS:
             QCOMPARE(err.count('\n'), 1);
     }
 
+    // Every option has its paragraph in the manual page, by each of its
+    // names (as roff writes a "-").
+    void theManualPageNamesEveryOption()
+    {
+        const QByteArray page = readFile(QStringLiteral(MANUAL_PAGE));
+        QVERIFY(!page.isEmpty());
+        for (const cli::Option &option : cli::options()) {
+            for (const QString &name : option.names) {
+                const QByteArray roff = name.toLatin1().replace("-", "\\-");
+                const QByteArray written =
+                    name.size() == 1 ? ".BR \\-" + roff + " \"," : "\\-\\-" + roff;
+                QVERIFY2(page.contains(written), written.constData());
+            }
+        }
+    }
+
     // What cannot be converted is named with its reason, and the batch
     // fails.
     void inputsThatFail_data()
