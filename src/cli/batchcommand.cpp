@@ -193,6 +193,13 @@ UsageMistake takeName(BatchCommand &command, const QString &value)
     return {};
 }
 
+// A switch: sets what it names.
+template <bool BatchCommand::*Field> UsageMistake turnOn(BatchCommand &command, const QString &)
+{
+    command.*Field = true;
+    return {};
+}
+
 // The formats' names as the command line takes them.
 QStringList formatWords()
 {
@@ -211,10 +218,7 @@ QList<Option> options()
          {},
          translated(
              QT_TRANSLATE_NOOP("cli::BatchCommand", "pixelate the pictures without a window")),
-         [](BatchCommand &command, const QString &) {
-             command.convert = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::convert>},
         {{QStringLiteral("e"), QStringLiteral("effect")},
          QStringLiteral("simple|quadtree"),
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "the pixel effect (default: simple)")),
@@ -255,10 +259,7 @@ QList<Option> options()
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
                                       "skip a picture whose result's name is taken\n"
                                       "(not a failure) rather than add a number")),
-         [](BatchCommand &command, const QString &) {
-             command.skipExisting = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::skipExisting>},
         {{QStringLiteral("j"), QStringLiteral("jobs")},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "N")),
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
@@ -269,47 +270,29 @@ QList<Option> options()
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
                                       "results keep the date, camera and copyright\n"
                                       "(never the location)")),
-         [](BatchCommand &command, const QString &) {
-             command.keepMetadata = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::keepMetadata>},
         {{QStringLiteral("r"), QStringLiteral("recursive")},
          {},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "folders with all their sub-folders")),
-         [](BatchCommand &command, const QString &) {
-             command.recursive = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::recursive>},
         {{QStringLiteral("keep-structure")},
          {},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
                                       "results in the same sub-folders below the output")),
-         [](BatchCommand &command, const QString &) {
-             command.keepStructure = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::keepStructure>},
         {{QStringLiteral("q"), QStringLiteral("quiet")},
          {},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
                                       "no progress, no choices line, no decoder warnings")),
-         [](BatchCommand &command, const QString &) {
-             command.quiet = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::quiet>},
         {{QStringLiteral("h"), QStringLiteral("help")},
          {},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "this text")),
-         [](BatchCommand &command, const QString &) {
-             command.help = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::help>},
         {{QStringLiteral("v"), QStringLiteral("version")},
          {},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "the program's version")),
-         [](BatchCommand &command, const QString &) {
-             command.version = true;
-             return UsageMistake();
-         }},
+         turnOn<&BatchCommand::version>},
     };
 }
 
