@@ -7,8 +7,8 @@
 //   bench_startup [ROUNDS]
 
 #include "app/mainwindow.h"
-#include "app/translations.h"
 #include "benchsupport.h"
+#include "platform/translations.h"
 #include "recordingseams.h"
 
 #include <QApplication>
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
             [&] {
                 QElapsedTimer timer;
                 timer.start();
-                if (app::installTranslations(application, german).isEmpty()) {
+                if (platform::installTranslations(application, german).isEmpty()) {
                     std::fprintf(stderr, "the German texts did not load\n");
                     std::exit(1);
                 }

@@ -472,143 +472,6 @@
     </message>
 </context>
 <context>
-    <name>app::BatchCommand</name>
-    <message>
-        <source>--effect takes simple or quadtree, not &quot;%1&quot;</source>
-        <extracomment>Printed after the program&apos;s name and a colon. The options and the words of their values stay as they are; %1 is what the user gave.</extracomment>
-        <translation>--effect erwartet simple oder quadtree, nicht „%1“</translation>
-    </message>
-    <message>
-        <source>--scale takes a number from 1 to 100, not &quot;%1&quot;</source>
-        <translation>--scale erwartet eine Zahl von 1 bis 100, nicht „%1“</translation>
-    </message>
-    <message>
-        <source>--format takes png, jpg, bmp, webp or tiff, not &quot;%1&quot;</source>
-        <translation>--format erwartet png, jpg, bmp, webp oder tiff, nicht „%1“</translation>
-    </message>
-    <message>
-        <source>--quality takes a number from 1 to 100, not &quot;%1&quot;</source>
-        <translation>--quality erwartet eine Zahl von 1 bis 100, nicht „%1“</translation>
-    </message>
-    <message>
-        <source>--output needs a folder</source>
-        <translation>--output braucht einen Ordner</translation>
-    </message>
-    <message>
-        <source>--jobs takes a number of 1 or more, not &quot;%1&quot;</source>
-        <translation>--jobs erwartet eine Zahl ab 1, nicht „%1“</translation>
-    </message>
-    <message>
-        <source>unknown option %1</source>
-        <extracomment>%1 is the option as the user gave it.</extracomment>
-        <translation>unbekannte Option %1</translation>
-    </message>
-    <message>
-        <source>%1 needs a value</source>
-        <extracomment>%1 is an option, such as --scale.</extracomment>
-        <translation>%1 braucht einen Wert</translation>
-    </message>
-    <message>
-        <source>the batch options go with --convert</source>
-        <translation>die Optionen der Stapelverarbeitung gelten nur mit --convert</translation>
-    </message>
-    <message>
-        <source>--convert needs at least one file or folder</source>
-        <translation>--convert braucht mindestens eine Datei oder einen Ordner</translation>
-    </message>
-    <message>
-        <source>Usage: %1 [FILE or FOLDER]...
-       %1 --convert [OPTION]... FILE or FOLDER...
-</source>
-        <extracomment>The synopsis: %1 is the program&apos;s name. The words in capitals stand for what the user gives; the options stay as they are.</extracomment>
-        <translation>Aufruf: %1 [DATEI oder ORDNER]...
-        %1 --convert [OPTION]... DATEI oder ORDNER...
-</translation>
-    </message>
-    <message>
-        <source>Without --convert the window opens with the pictures listed.
-With it, the pictures are pixelated without a window: each folder&apos;s
-pictures as Add Folder lists them, each file as given. Results never
-replace a file; each one&apos;s path is printed on standard output, progress
-and failures on standard error. What an option leaves out comes from the
-window&apos;s settings, which this never changes.
-</source>
-        <translation>Ohne --convert öffnet sich das Fenster mit den Bildern in der Liste.
-Mit --convert werden die Bilder ohne Fenster verpixelt: von jedem Ordner
-die Bilder, die „Ordner hinzufügen“ aufführt, jede Datei wie angegeben.
-Ergebnisse ersetzen nie eine Datei; der Pfad jedes Ergebnisses erscheint
-auf der Standardausgabe, Fortschritt und Fehler auf der Standardfehlerausgabe.
-Was keine Option angibt, kommt aus den Einstellungen des Fensters, die
-dabei nie geändert werden.
-</translation>
-    </message>
-    <message>
-        <source>Exit status: 0 when every picture was converted, 1 when any failed,
-2 for a mistake on the command line, 130 when stopped by Ctrl+C.
-</source>
-        <translation>Exit-Status: 0, wenn jedes Bild konvertiert wurde, 1, wenn eines fehlschlug,
-2 bei einem Fehler in der Befehlszeile, 130 nach Anhalten mit Strg+C.
-</translation>
-    </message>
-    <message>
-        <source>--name &quot;%1&quot;: %2</source>
-        <extracomment>%1 is the pattern the user gave, %2 why it cannot name results.</extracomment>
-        <translation>--name „%1“: %2</translation>
-    </message>
-    <message>
-        <source>--block takes a number of pixels from 1 to 200, not &quot;%1&quot;</source>
-        <translation>--block erwartet eine Pixelzahl von 1 bis 200, nicht „%1“</translation>
-    </message>
-    <message>
-        <source>--scale and --block do not go together</source>
-        <translation>--scale und --block schließen einander aus</translation>
-    </message>
-    <message>
-        <source>  --effect simple|quadtree  the pixel effect (default: simple)
-  --scale N                 the scale, 1 to 100
-  --block N                 blocks of N pixels on every picture in place of
-                            the scale (Quadtree: its smallest cells)
-  --format png|jpg|bmp|webp|tiff  the output format
-  --quality N               of JPEG and WebP results, 1 to 100
-  --output FOLDER           where results go (made when missing)
-  --name PATTERN            results&apos; names: text and {name} (the default),
-                            {effect}, {scale}, {n}; the extension follows
-  --skip-existing           skip a picture whose result&apos;s name is taken
-                            (not a failure) rather than add a number
-  --jobs N                  pictures converted at once (default: automatic)
-  --keep-metadata           results keep the date, camera and copyright
-                            (never the location)
-  -r, --recursive           folders with all their sub-folders
-      --keep-structure      results in the same sub-folders below the output
-  -q, --quiet               no progress lines
-  -h, --help                this text
-      --version             the program&apos;s version
-</source>
-        <extracomment>The options stay as they are, and so do the words of their values (simple, quadtree, png...). Keep the descriptions in one column, and the lines within 80 characters.</extracomment>
-        <translation>  --effect simple|quadtree  der Pixeleffekt (Standard: simple)
-  --scale N                 die Skalierung, 1 bis 100
-  --block N                 Blöcke von N Pixeln auf jedem Bild statt der
-                            Skalierung (Quadtree: seine kleinsten Zellen)
-  --format png|jpg|bmp|webp|tiff  das Ausgabeformat
-  --quality N               Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100
-  --output ORDNER           Ziel der Ergebnisse (wird bei Bedarf angelegt)
-  --name MUSTER             Namen der Ergebnisse: Text und {name} (Standard),
-                            {effect}, {scale}, {n}; die Endung folgt
-  --skip-existing           ein Bild überspringen, dessen Ergebnisname schon
-                            vergeben ist (kein Fehler), statt eine Nummer
-                            anzufügen
-  --jobs N                  so viele Bilder gleichzeitig (Standard: automatisch)
-  --keep-metadata           Ergebnisse behalten Datum, Kamera und Copyright
-                            (nie den Aufnahmeort)
-  -r, --recursive           Ordner mit allen Unterordnern
-      --keep-structure      Ergebnisse in denselben Unterordnern im Ziel
-  -q, --quiet               keine Fortschrittszeilen
-  -h, --help                dieser Text
-      --version             die Version des Programms
-</translation>
-    </message>
-</context>
-<context>
     <name>app::BatchReporter</name>
     <message>
         <source>Open Folder</source>
@@ -617,32 +480,6 @@ dabei nie geändert werden.
     <message>
         <source>The desktop has no file manager to open this folder.</source>
         <translation>Der Desktop hat keinen Dateimanager, der diesen Ordner öffnen kann.</translation>
-    </message>
-</context>
-<context>
-    <name>app::ConsoleBatch</name>
-    <message>
-        <source>%1: the tool is missing: %2</source>
-        <extracomment>%1 is the program&apos;s name, %2 the tool&apos;s path.</extracomment>
-        <translation>%1: das Werkzeug fehlt: %2</translation>
-    </message>
-    <message>
-        <source>%1: write error: %2</source>
-        <extracomment>%1 is the program&apos;s name, %2 the system&apos;s reason.</extracomment>
-        <translation>%1: Schreibfehler: %2</translation>
-    </message>
-    <message>
-        <source>the name is empty</source>
-        <translation>der Name ist leer</translation>
-    </message>
-    <message>
-        <source>not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file</source>
-        <translation>keine PNG-, JPEG-, GIF-, BMP-, TIFF-, WebP-, HEIC- oder AVIF-Datei</translation>
-    </message>
-    <message>
-        <source>the name pattern &quot;%1&quot; in %2 cannot name results: %3</source>
-        <extracomment>%1 is the pattern, %2 the settings file, %3 why it cannot be used.</extracomment>
-        <translation>das Namensmuster „%1“ in %2 ist unbrauchbar: %3</translation>
     </message>
 </context>
 <context>
@@ -825,6 +662,259 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
         <source>The search for faces failed: %1</source>
         <extracomment>%1 is the face detector&apos;s own explanation, in English.</extracomment>
         <translation>Die Suche nach Gesichtern ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>cli::BatchCommand</name>
+    <message>
+        <source>--effect takes simple or quadtree, not &quot;%1&quot;</source>
+        <extracomment>Printed after the program&apos;s name and a colon. The options and the words of their values stay as they are; %1 is what the user gave.</extracomment>
+        <translation>--effect erwartet simple oder quadtree, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--scale takes a number from 1 to 100, not &quot;%1&quot;</source>
+        <translation>--scale erwartet eine Zahl von 1 bis 100, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--quality takes a number from 1 to 100, not &quot;%1&quot;</source>
+        <translation>--quality erwartet eine Zahl von 1 bis 100, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--output needs a folder</source>
+        <translation>--output braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>--jobs takes a number of 1 or more, not &quot;%1&quot;</source>
+        <translation>--jobs erwartet eine Zahl ab 1, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <extracomment>%1 is the option as the user gave it.</extracomment>
+        <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <extracomment>%1 is an option, such as --scale.</extracomment>
+        <translation>%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>the batch options go with --convert</source>
+        <translation>die Optionen der Stapelverarbeitung gelten nur mit --convert</translation>
+    </message>
+    <message>
+        <source>--convert needs at least one file or folder</source>
+        <translation>--convert braucht mindestens eine Datei oder einen Ordner</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [FILE or FOLDER]...
+       %1 --convert [OPTION]... FILE or FOLDER...
+</source>
+        <extracomment>The synopsis: %1 is the program&apos;s name. The words in capitals stand for what the user gives; the options stay as they are.</extracomment>
+        <translation>Aufruf: %1 [DATEI oder ORDNER]...
+        %1 --convert [OPTION]... DATEI oder ORDNER...
+</translation>
+    </message>
+    <message>
+        <source>Without --convert the window opens with the pictures listed.
+With it, the pictures are pixelated without a window: each folder&apos;s
+pictures as Add Folder lists them, each file as given. Results never
+replace a file; each one&apos;s path is printed on standard output, progress
+and failures on standard error. What an option leaves out comes from the
+window&apos;s settings, which this never changes.
+</source>
+        <translation>Ohne --convert öffnet sich das Fenster mit den Bildern in der Liste.
+Mit --convert werden die Bilder ohne Fenster verpixelt: von jedem Ordner
+die Bilder, die „Ordner hinzufügen“ aufführt, jede Datei wie angegeben.
+Ergebnisse ersetzen nie eine Datei; der Pfad jedes Ergebnisses erscheint
+auf der Standardausgabe, Fortschritt und Fehler auf der Standardfehlerausgabe.
+Was keine Option angibt, kommt aus den Einstellungen des Fensters, die
+dabei nie geändert werden.
+</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 when every picture was converted, 1 when any failed,
+2 for a mistake on the command line, 130 when stopped by Ctrl+C,
+141 when the reader of standard output went away.
+</source>
+        <translation>Exit-Status: 0, wenn jedes Bild konvertiert wurde, 1, wenn eines fehlschlug,
+2 bei einem Fehler in der Befehlszeile, 130 nach Anhalten mit Strg+C,
+141, wenn der Leser der Standardausgabe verschwunden ist.
+</translation>
+    </message>
+    <message>
+        <source>--name &quot;%1&quot;: %2</source>
+        <extracomment>%1 is the pattern the user gave, %2 why it cannot name results.</extracomment>
+        <translation>--name „%1“: %2</translation>
+    </message>
+    <message>
+        <source>--block takes a number of pixels from 1 to 200, not &quot;%1&quot;</source>
+        <translation>--block erwartet eine Pixelzahl von 1 bis 200, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--scale and --block do not go together</source>
+        <translation>--scale und --block schließen einander aus</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <extracomment>%1 is an option, such as --quiet.</extracomment>
+        <translation>%1 nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>--format takes %2, not &quot;%1&quot;</source>
+        <extracomment>%1 is what the user gave, %2 the formats&apos; names (&quot;png, jpg, ...&quot;).</extracomment>
+        <translation>--format nimmt %2, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>pixelate the pictures without a window</source>
+        <translation>die Bilder ohne Fenster verpixeln</translation>
+    </message>
+    <message>
+        <source>the pixel effect (default: simple)</source>
+        <translation>der Pixeleffekt (Standard: simple)</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <extracomment>The name of a number the user gives, in the help.</extracomment>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>the scale, 1 to 100</source>
+        <translation>die Skalierung, 1 bis 100</translation>
+    </message>
+    <message>
+        <source>blocks of N pixels on every picture in place of
+the scale (Quadtree: its smallest cells)</source>
+        <translation>Blöcke von N Pixeln auf jedem Bild statt der
+Skalierung (Quadtree: seine kleinsten Zellen)</translation>
+    </message>
+    <message>
+        <source>the output format</source>
+        <translation>das Ausgabeformat</translation>
+    </message>
+    <message>
+        <source>of JPEG and WebP results, 1 to 100</source>
+        <translation>Qualität von JPEG- und WebP-Ergebnissen, 1 bis 100</translation>
+    </message>
+    <message>
+        <source>FOLDER</source>
+        <extracomment>The name of a folder the user gives, in the help.</extracomment>
+        <translation>ORDNER</translation>
+    </message>
+    <message>
+        <source>where results go (made when missing)</source>
+        <translation>Ziel der Ergebnisse (wird bei Bedarf angelegt)</translation>
+    </message>
+    <message>
+        <source>PATTERN</source>
+        <extracomment>The name of a pattern the user gives, in the help.</extracomment>
+        <translation>MUSTER</translation>
+    </message>
+    <message>
+        <source>results&apos; names: text and {name} (the default),
+{effect}, {scale}, {n}; the extension follows</source>
+        <translation>Namen der Ergebnisse: Text und {name} (Standard),
+{effect}, {scale}, {n}; die Endung folgt</translation>
+    </message>
+    <message>
+        <source>skip a picture whose result&apos;s name is taken
+(not a failure) rather than add a number</source>
+        <translation>ein Bild überspringen, dessen Ergebnisname schon
+vergeben ist (kein Fehler), statt eine Nummer anzufügen</translation>
+    </message>
+    <message>
+        <source>pictures converted at once (default: automatic)</source>
+        <translation>gleichzeitig konvertierte Bilder (Standard: automatisch)</translation>
+    </message>
+    <message>
+        <source>results keep the date, camera and copyright
+(never the location)</source>
+        <translation>Ergebnisse behalten Datum, Kamera und Copyright
+(nie den Aufnahmeort)</translation>
+    </message>
+    <message>
+        <source>folders with all their sub-folders</source>
+        <translation>Ordner mit allen Unterordnern</translation>
+    </message>
+    <message>
+        <source>results in the same sub-folders below the output</source>
+        <translation>Ergebnisse in dieselben Unterordner unter dem Ziel</translation>
+    </message>
+    <message>
+        <source>no progress, no choices line, no decoder warnings</source>
+        <translation>kein Fortschritt, keine Zeile der Auswahl, keine Warnungen der Decoder</translation>
+    </message>
+    <message>
+        <source>this text</source>
+        <translation>dieser Text</translation>
+    </message>
+    <message>
+        <source>the program&apos;s version</source>
+        <translation>die Version des Programms</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <extracomment>Follows a mistake on the command line; %1 is the program&apos;s name.</extracomment>
+        <translation>„%1 --help“ liefert weitere Informationen.</translation>
+    </message>
+</context>
+<context>
+    <name>cli::ConsoleBatch</name>
+    <message>
+        <source>%1: the tool is missing: %2</source>
+        <extracomment>%1 is the program&apos;s name, %2 the tool&apos;s path.</extracomment>
+        <translation>%1: das Werkzeug fehlt: %2</translation>
+    </message>
+    <message>
+        <source>%1: write error: %2</source>
+        <extracomment>%1 is the program&apos;s name, %2 the system&apos;s reason.</extracomment>
+        <translation>%1: Schreibfehler: %2</translation>
+    </message>
+    <message>
+        <source>the name is empty</source>
+        <translation>der Name ist leer</translation>
+    </message>
+    <message>
+        <source>not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file</source>
+        <translation>keine PNG-, JPEG-, GIF-, BMP-, TIFF-, WebP-, HEIC- oder AVIF-Datei</translation>
+    </message>
+    <message>
+        <source>the name pattern &quot;%1&quot; in %2 cannot name results: %3</source>
+        <extracomment>%1 is the pattern, %2 the settings file, %3 why it cannot be used.</extracomment>
+        <translation>das Namensmuster „%1“ in %2 ist unbrauchbar: %3</translation>
+    </message>
+    <message>
+        <source> (default)</source>
+        <extracomment>How a choice that no option and no setting made is marked.</extracomment>
+        <translation> (Standard)</translation>
+    </message>
+    <message>
+        <source>effect %1</source>
+        <extracomment>The choices line: %1 is &quot;simple&quot; or &quot;quadtree&quot;, as the option takes it.</extracomment>
+        <translation>Effekt %1</translation>
+    </message>
+    <message>
+        <source>blocks of %1 px</source>
+        <translation>Blöcke von %1 px</translation>
+    </message>
+    <message>
+        <source>scale %1</source>
+        <translation>Skalierung %1</translation>
+    </message>
+    <message>
+        <source>format %1</source>
+        <translation>Format %1</translation>
+    </message>
+    <message>
+        <source>quality %1</source>
+        <translation>Qualität %1</translation>
+    </message>
+    <message>
+        <source>output %1</source>
+        <translation>Ziel %1</translation>
+    </message>
+    <message>
+        <source>keeping the date, camera and copyright</source>
+        <translation>mit Datum, Kamera und Copyright</translation>
     </message>
 </context>
 <context>

@@ -10,7 +10,7 @@
 #include "platform/folders.h"
 #include "platform/oserror.h"
 #include "platform/shell.h"
-#include "settings.h"
+#include "settings/settings.h"
 #include "ui_mainwindow.h"
 #include "widgets/outputnamesdialog.h"
 #include "widgets/themedicon.h"
@@ -247,7 +247,7 @@ void MainWindow::showCurrentAreas()
 
 void MainWindow::applySettings()
 {
-    m_settings = std::make_unique<WindowSettings>(chooseSettingsFolder(
+    m_settings = std::make_unique<WindowSettings>(settings::chooseSettingsFolder(
         m_environment.applicationFolder, m_identity.companyName, m_identity.productName));
     // The setters fire the change handlers, which write each value back.
     widgets::SettingsPanel &panel = *m_ui->settingsPanel;

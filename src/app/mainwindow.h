@@ -14,14 +14,19 @@ namespace Ui {
 class MainWindow;
 }
 
+namespace settings {
+class WindowSettings;
+}
+
 namespace app {
+
+using settings::WindowSettings;
 
 class BatchReporter;
 class ConversionController;
 class FolderChooser;
 class HelpMenu;
 class ImageListController;
-class WindowSettings;
 
 // The program's main window: it connects the controls to the image list,
 // the batch, the preview and the settings, and shows their results.

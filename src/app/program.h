@@ -11,10 +11,9 @@ struct ProgramSetup
     QString desktopFileName; // the installed desktop entry's name
 };
 
-// The program from start to end: the application object, the environment
-// of the main window (its folder, identity, desktop services, the site's
-// client and the update check), the window and its event loop. Returns the
-// exit code.
+// The program from start to end: the command line without a window when
+// an option is given (see cli::parseBatchCommand()), else the window (see
+// runWindow()). Returns the exit code.
 int runProgram(int &argc, char **argv, const ProgramSetup &setup);
 
 } // namespace app

@@ -54,7 +54,7 @@ struct BatchImage
 {
     platform::FileName input;
     QString destination; // the folder as typed (see resolveDestination); made when missing
-    QString format;      // "PNG", "JPG", "BMP", "WEBP" or "TIFF"
+    QString format;      // a name of outputFormats()
     Effect effect = Effect::Simple;
     int scale = 5;
     QSize size = {};      // as listed; tells how much memory the tool will take

@@ -2,6 +2,7 @@
 
 #include "areas.h"
 #include "outputfiles.h"
+#include "outputformats.h"
 #include "toolinput.h"
 #include "toolworker.h"
 
@@ -29,14 +30,18 @@ namespace {
 // The format an output name asks for, when it is not the tool's own PNG.
 QByteArray reencodedFormat(const QString &output)
 {
-    const QString suffix = QFileInfo(output).suffix().toLower();
-    if (suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg"))
-        return QByteArrayLiteral("jpeg");
-    if (suffix == QStringLiteral("tif") || suffix == QStringLiteral("tiff"))
-        return QByteArrayLiteral("tiff");
-    if (suffix == QStringLiteral("bmp") || suffix == QStringLiteral("webp"))
-        return suffix.toLatin1();
-    return {};
+    const OutputFormat *format = outputFormatOfFile(output);
+    return format && !format->toolWrites ? format->encoding : QByteArray();
+}
+
+// The format Qt's writer `encoding` stands for; PNG for one not listed.
+const OutputFormat &encodedAs(const QByteArray &encoding)
+{
+    const auto formats = outputFormats();
+    const auto found = std::find_if(formats.begin(), formats.end(), [&](const auto &format) {
+        return format.encoding == encoding;
+    });
+    return found == formats.end() ? formats.front() : *found;
 }
 
 } // namespace
@@ -51,8 +56,7 @@ namespace {
 // The picture as the format holds it: see encodeResult().
 QImage preparedForFormat(QImage image, const QByteArray &format)
 {
-    const bool keepsAlpha = format == "png" || format == "webp" || format == "tiff";
-    if (image.hasAlphaChannel() && keepsAlpha)
+    if (image.hasAlphaChannel() && encodedAs(format).keepsAlpha)
         return std::move(image).convertToFormat(QImage::Format_ARGB32);
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -71,7 +75,7 @@ QByteArray encoded(const QImage &image, const QByteArray &format, int quality)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (format == "jpeg" || format == "webp")
+    if (encodedAs(format).takesQuality)
         writer.setQuality(std::clamp(quality, 1, 100));
     if (format == "tiff")
         writer.setCompression(1); // LZW: lossless and smaller, as every reader takes it
@@ -92,7 +96,7 @@ QByteArray encodeResult(const QString &pngFile, const QByteArray &format, int qu
     QImage image = std::move(std::get<QImage>(read));
     // The profile travels where the format holds one and Qt can write it
     // (every format here holds RGB); else the colours become sRGB.
-    if (format != "bmp") {
+    if (encodedAs(format).holdsMetadata) {
         if (const QColorSpace carried = profile.colorSpace(); carried.isValid()) {
             QImage prepared = preparedForFormat(std::move(image), format);
             prepared.setColorSpace(carried);
@@ -247,9 +251,10 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
     const metadata::ColourProfile profile =
         job.keepsColourProfile ? metadata::readColourProfile(job.input) : metadata::ColourProfile();
     // A BMP holds no such entries.
-    const metadata::CameraInformation camera = job.keepsCameraInformation && format != "bmp"
-                                                   ? metadata::readCameraInformation(job.input)
-                                                   : metadata::CameraInformation();
+    const metadata::CameraInformation camera =
+        job.keepsCameraInformation && encodedAs(format).holdsMetadata
+            ? metadata::readCameraInformation(job.input)
+            : metadata::CameraInformation();
     // Where the output's name was taken meanwhile: the next free name, or
     // no result at all.
     const bool numbered = job.takenNames == TakenNames::AddNumber;

@@ -91,7 +91,7 @@ PreparedRun prepareRun(const ConversionJob &job);
 
 // Judges a finished run and stores its result at the job's output path: as
 // the tool wrote it for ".png" (and ".ppm", which only previews ask for),
-// re-encoded for ".jpg", ".jpeg", ".bmp", ".webp", ".tif" and ".tiff". The
+// re-encoded for the other extensions of outputFormats(). The
 // input's colour profile goes with it (see encodeResult()); the tool reads
 // the pixels' numbers and leaves the profile out.
 // A run counts only when the tool ended with status 0 and left a whole

@@ -3,6 +3,7 @@
 #include "themedicon.h"
 #include "ui_settingspanel.h"
 
+#include "pipeline/outputformats.h"
 #include "pipeline/toolcommand.h"
 
 #include <QEvent>
@@ -27,6 +28,7 @@ SettingsPanel::SettingsPanel(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::SettingsPanel>()), m_icons(new ThemedIcons(this))
 {
     m_ui->setupUi(this);
+    m_ui->formatCombo->addItems(pipeline::outputFormatNames());
     m_icons->setIcon(m_ui->chooseDestinationButton, QStringLiteral(":/icons/folder.svg"));
     m_icons->setIcon(m_ui->convertButton, QStringLiteral(":/icons/convert.svg"));
     connect(m_ui->formatCombo, &QComboBox::activated, this,
@@ -117,7 +119,8 @@ void SettingsPanel::setQuality(int quality)
 
 void SettingsPanel::showQualityFor(const QString &format)
 {
-    const bool lossy = format == QStringLiteral("JPG") || format == QStringLiteral("WEBP");
+    const pipeline::OutputFormat *chosen = pipeline::findOutputFormat(format);
+    const bool lossy = chosen && chosen->takesQuality;
     m_ui->qualityLabel->setEnabled(lossy);
     m_ui->qualitySpin->setEnabled(lossy);
 }

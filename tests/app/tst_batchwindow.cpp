@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "cli/commandline.h"
 #include "mainwindowfixture.h"
 #include "platform/filenames.h"
 #include "testfiles.h"
@@ -214,7 +214,7 @@ private Q_SLOTS:
         m_dialogs.folderAnswers = {{path(QStringLiteral("old"))}};
         QTest::mouseClick(ui().addFolderButton, Qt::LeftButton);
         QTRY_COMPARE(ui().imageList->rowCount(), 2);
-        m_form->addPaths(app::commandLinePaths(app::nativeArguments(
+        m_form->addPaths(cli::commandLinePaths(cli::nativeArguments(
             2, std::array<const char *, 2>{"tessaloom", native.constData()}.data())));
         QTRY_COMPARE(ui().imageList->rowCount(), 3);
         QVERIFY(m_dialogs.messages.isEmpty());

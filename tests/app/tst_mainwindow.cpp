@@ -1,6 +1,6 @@
 #include "about/aboutdialog.h"
-#include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "cli/commandline.h"
 #include "mainwindowfixture.h"
 #include "platform/folders.h"
 #include "platform/inistore.h"
@@ -613,7 +613,7 @@ private Q_SLOTS:
 
         const auto form = makeForm();
         const MainWindowControls ui(form.get());
-        form->addPaths(app::commandLinePaths(
+        form->addPaths(cli::commandLinePaths(
             {QStringLiteral("tessaloom"), QStringLiteral("a.png"), QStringLiteral("./broken.png"),
              QStringLiteral("notes.txt"), work.filePath(QStringLiteral("sub/../sub/b.jpg"))},
             work.path()));

@@ -1,10 +1,10 @@
 #include "app/mainwindow.h"
-#include "app/settings.h"
 #include "controls.h"
 #include "mainwindowfixture.h"
 #include "pipeline/batch.h"
 #include "platform/folders.h"
 #include "recordingseams.h"
+#include "settings/settings.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@
 #include <memory>
 
 using app::MainWindow;
-using app::WindowSettings;
+using settings::WindowSettings;
 
 namespace {
 
@@ -85,13 +85,13 @@ private Q_SLOTS:
     {
         const QString appFolder = path(QStringLiteral("probe"));
         QVERIFY(QDir().mkpath(appFolder));
-        QCOMPARE(app::chooseSettingsFolder(appFolder, Company, Product), appFolder + u'/');
+        QCOMPARE(settings::chooseSettingsFolder(appFolder, Company, Product), appFolder + u'/');
         QVERIFY(!QFile::exists(appFolder + QStringLiteral("/chk.tmp")));
 
         // A probe file left behind makes the folder count as not writable.
         QVERIFY(writeFile(appFolder + QStringLiteral("/chk.tmp"), "x"));
         QVERIFY(!platform::isFolderWritable(appFolder));
-        const QString fallback = app::chooseSettingsFolder(appFolder, Company, Product);
+        const QString fallback = settings::chooseSettingsFolder(appFolder, Company, Product);
         QCOMPARE(fallback, perUserFolder());
         QVERIFY(QFileInfo(fallback).isDir());
         QVERIFY(!platform::isFolderWritable(path(QStringLiteral("no such folder"))));
@@ -101,7 +101,7 @@ private Q_SLOTS:
         const QString installed = path(QStringLiteral("lib/tessaloom"));
         QVERIFY(QDir().mkpath(installed));
         QVERIFY(writeFile(installed + QStringLiteral("/installed"), "x"));
-        QCOMPARE(app::chooseSettingsFolder(installed, Company, Product), fallback);
+        QCOMPARE(settings::chooseSettingsFolder(installed, Company, Product), fallback);
         QCOMPARE(QDir(installed).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("installed")});
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(besideFile));
         const QString kindBefore = kindAt(besideFile);
 
-        const QString folder = app::chooseSettingsFolder(appFolder(), Company, Product);
+        const QString folder = settings::chooseSettingsFolder(appFolder(), Company, Product);
         QCOMPARE(folder, beside ? appFolder() + u'/' : perUserFolder());
         {
             WindowSettings settings(folder);
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void perUserLinkIsWrittenThrough()
     {
         QVERIFY(writeFile(appFolder() + QStringLiteral("/installed"), "x"));
-        const QString folder = app::chooseSettingsFolder(appFolder(), Company, Product);
+        const QString folder = settings::chooseSettingsFolder(appFolder(), Company, Product);
         QCOMPARE(folder, perUserFolder());
         const QString kept = path(QStringLiteral("dotfiles/tessaloom.ini"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("dotfiles"))));

@@ -3,9 +3,9 @@
 //   tst_translations german          LANGUAGE=de, LANG=C.UTF-8
 //   tst_translations c               LC_ALL=C, LANGUAGE=de
 //   tst_translations english-first   LANGUAGE=en_GB:de, LANG=de_DE.UTF-8
-#include "app/translations.h"
 #include "feedback/feedbackdialog.h"
 #include "mainwindowfixture.h"
+#include "platform/translations.h"
 #include "update/updatenotice.h"
 #include "web/siteclient.h"
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_appFolder + QStringLiteral("/gmic")));
         QVERIFY(QFile::link(QStringLiteral(GMIC_EXECUTABLE),
                             m_appFolder + QStringLiteral("/gmic/gmic")));
-        m_loaded = app::installTranslations(*qApp);
+        m_loaded = platform::installTranslations(*qApp);
     }
 
     void picksTheDesktopsLanguage()

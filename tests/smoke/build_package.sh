@@ -36,4 +36,36 @@ id=$(basename "$desktop" .desktop)
 [ "$(basename "$metainfo" .metainfo.xml)" = "$id" ] || fail "metainfo is not named $id"
 desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$metainfo"
+# The manual page renders without a word from the formatter.
+page="$root/usr/share/man/man1/tessaloom.1"
+[ -f "$page" ] || fail "no manual page in usr/share/man/man1"
+warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page warns: $warnings"
+
+# bash-completion finds the completion by the command's name, as it finds
+# the installed ones, and the function completes options and formats.
+[ -f "$root/usr/share/bash-completion/completions/tessaloom" ] || fail "no bash completion"
+mkdir -p "$work/home"
+complete_words() {
+  HOME="$work/home" XDG_DATA_DIRS="$root/usr/share" PATH="$root/usr/bin:$PATH" \
+    bash -i -c '
+      . /usr/share/bash-completion/bash_completion
+      __load_completion tessaloom || exit 1
+      spec=$(complete -p tessaloom) || exit 1
+      echo "$spec"
+      function=$(echo "$spec" | sed -n "s/.*-F \([^ ]*\).*/\1/p")
+      COMP_WORDS=(tessaloom "$@")
+      COMP_CWORD=$#
+      COMP_LINE="tessaloom $*"
+      COMP_POINT=${#COMP_LINE}
+      "$function" tessaloom "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+      printf "%s\n" "${COMPREPLY[@]}"' complete_words "$@" 2>/dev/null
+}
+offered=$(complete_words --ef) || fail "bash loads no completion for tessaloom"
+echo "$offered" | head -1 | grep -q -- "-F _tessaloom tessaloom" ||
+  fail "complete -p names no completion function: $offered"
+echo "$offered" | grep -qx -- "--effect" || fail "--ef does not complete to --effect: $offered"
+offered=$(complete_words --format w) || fail "bash loads no completion for tessaloom"
+echo "$offered" | grep -qx "webp" || fail "--format w does not complete to webp: $offered"
+
 echo "package $(basename "$deb") unpacked into $root and valid"

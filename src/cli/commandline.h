@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QStringList>
 
-namespace app {
+namespace cli {
 
 // The files and folders named on the command line (every argument after the
-// program's own name), as absolute paths; relative ones are taken from
+// program's own name but the first "--", which ends the options), as
+// absolute paths; relative ones are taken from
 // workingFolder. The main window adds them as a drop would, so "Open with"
 // in a file manager and a terminal behave alike.
 QStringList commandLinePaths(const QStringList &arguments,
@@ -17,4 +18,4 @@ QStringList commandLinePaths(const QStringList &arguments,
 // valid UTF-8.
 QStringList nativeArguments(int argc, const char *const *argv);
 
-} // namespace app
+} // namespace cli

@@ -4,7 +4,7 @@
 
 class QCoreApplication;
 
-namespace app {
+namespace platform {
 
 // Loads the program's texts, and Qt's own for its dialogs and key names, in
 // the first of the locale's languages that the program speaks. English, and
@@ -14,4 +14,4 @@ namespace app {
 QString installTranslations(QCoreApplication &application,
                             const QLocale &locale = QLocale::system());
 
-} // namespace app
+} // namespace platform

@@ -1,5 +1,6 @@
-#include "app/batchcommand.h"
+#include "cli/batchcommand.h"
 #include "pipeline/conversion.h"
+#include "pipeline/outputformats.h"
 #include "platform/filenames.h"
 #include "testfiles.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +20,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,7 +43,7 @@ QList<QByteArray> entryNames(const QByteArray &folder)
 
 } // namespace
 
-using app::BatchCommand;
+using cli::BatchCommand;
 Q_DECLARE_METATYPE(BatchCommand::Action)
 
 // The program on the command line, without a window: the options, and
@@ -63,15 +67,18 @@ class BatchCommandTest : public QObject
         return program;
     }
 
-    // Starts the program as a script or a remote shell would: no display.
-    // In English unless `language` names another.
+    // Starts the program as a script or a remote shell would: no display,
+    // unless `platform` names Qt's platform for one. In English unless
+    // `language` names another.
     void start(QProcess &process, const QStringList &arguments, const QString &language = {},
-               const QString &program = {})
+               const QString &program = {}, const QString &platform = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name :
              {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
             environment.remove(QString::fromLatin1(name));
+        if (!platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         if (!language.isEmpty())
             environment.insert(QStringLiteral("LANGUAGE"), language);
@@ -91,10 +98,10 @@ class BatchCommandTest : public QObject
     // Runs the program to its end; gives its exit status, -1 when it
     // crashed or hung.
     int run(const QStringList &arguments, QByteArray *out = nullptr, QByteArray *err = nullptr,
-            const QString &language = {})
+            const QString &language = {}, const QString &platform = {})
     {
         QProcess process;
-        start(process, arguments, language);
+        start(process, arguments, language, {}, platform);
         if (!process.waitForFinished(240000)) {
             process.kill();
             process.waitForFinished();
@@ -123,18 +130,36 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("inputs");
         using A = BatchCommand::Action;
         QTest::newRow("files open the window")
-            << QStringList{"a.png", "-x"} << A::Window << QStringList{};
+            << QStringList{"a.png", "b"} << A::Window << QStringList{};
         QTest::newRow("an option after -- is a file")
             << QStringList{"--", "--convert"} << A::Window << QStringList{};
+        // QApplication takes its own options out.
+        QTest::newRow("Qt's own options open the window")
+            << QStringList{"-style", "fusion", "-reverse", "a.png"} << A::Window << QStringList{};
+        QTest::newRow("an unknown option beside files")
+            << QStringList{"a.png", "-x"} << A::Usage << QStringList{};
         QTest::newRow("convert") << QStringList{"--convert", "a.png", "--", "-b.png"} << A::Convert
                                  << QStringList{"a.png", "-b.png"};
         QTest::newRow("values both ways")
             << QStringList{"--scale=7", "--convert", "--format", "jpeg", "a.png"} << A::Convert
             << QStringList{"a.png"};
+        QTest::newRow("short options")
+            << QStringList{"--convert", "-e", "quadtree", "-s", "5", "-f",  "webp", "-Q",
+                           "80",        "-o", "out",      "-j", "2", "-qr", "a.png"}
+            << A::Convert << QStringList{"a.png"};
+        QTest::newRow("a short option's value joined")
+            << QStringList{"--convert", "-b16", "a.png"} << A::Convert << QStringList{"a.png"};
+        QTest::newRow("- is a file")
+            << QStringList{"--convert", "-"} << A::Convert << QStringList{"-"};
         QTest::newRow("a mistake before help")
             << QStringList{"--convert", "--bogus", "--help"} << A::Usage << QStringList{};
         QTest::newRow("help") << QStringList{"-h"} << A::Help << QStringList{};
         QTest::newRow("version") << QStringList{"--version", "x"} << A::Version << QStringList{};
+        QTest::newRow("version, short") << QStringList{"-v"} << A::Version << QStringList{};
+        QTest::newRow("batch option without --convert")
+            << QStringList{"-q", "a.png"} << A::Usage << QStringList{};
+        QTest::newRow("switch with a value")
+            << QStringList{"--convert", "--quiet=yes", "a.png"} << A::Usage << QStringList{};
         QTest::newRow("no files") << QStringList{"--convert", "-q"} << A::Usage << QStringList{};
         QTest::newRow("scale 0") << QStringList{"--convert", "--scale", "0", "a"} << A::Usage
                                  << QStringList{};
@@ -179,11 +204,20 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(BatchCommand::Action, action);
         QFETCH(QStringList, inputs);
-        const BatchCommand command = app::parseBatchCommand(arguments);
+        const BatchCommand command = cli::parseBatchCommand(arguments);
         QCOMPARE(command.action, action);
         QCOMPARE(command.action == BatchCommand::Action::Usage, !command.error.isEmpty());
         if (action == BatchCommand::Action::Convert)
             QCOMPARE(command.inputs, inputs);
+        if (QTest::currentDataTag() == QByteArray("short options")) {
+            QCOMPARE(command.effect, pipeline::Effect::Quadtree);
+            QCOMPARE(command.scale, 5);
+            QCOMPARE(command.format, QStringLiteral("WEBP"));
+            QCOMPARE(command.quality, 80);
+            QCOMPARE(command.output, QStringLiteral("out"));
+            QCOMPARE(command.jobs, 2);
+            QVERIFY(command.quiet && command.recursive);
+        }
     }
 
     void theProgramAnswers_data()
@@ -193,27 +227,28 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("onOut");
         QTest::addColumn<QByteArray>("onErr");
         QTest::addColumn<QString>("language"); // LANGUAGE; none: English
-        QTest::addColumn<QByteArray>("usage"); // how the usage begins
-        const QByteArray usage("Usage: tessaloom");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QByteArray() << QString()
-                              << usage;
+        QTest::addColumn<QByteArray>("hint");  // the line after a mistake
+        const QByteArray hint("Try 'tessaloom --help'.\n");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("Usage: tessaloom")
+                              << QByteArray() << QString() << hint;
         QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Tessaloom ")
-                                 << QByteArray() << QString() << usage;
+                                 << QByteArray() << QString() << hint;
         QTest::newRow("bad option")
             << QStringList{"--convert", "--bogus", "a.png"} << 2 << QByteArray()
-            << QByteArray("unknown option --bogus") << QString() << usage;
+            << QByteArray("unknown option --bogus") << QString() << hint;
         QTest::newRow("bad scale")
             << QStringList{"--convert", "--scale", "x", "a.png"} << 2 << QByteArray()
-            << QByteArray("--scale takes") << QString() << usage;
+            << QByteArray("--scale takes") << QString() << hint;
         QTest::newRow("bad name")
             << QStringList{"--convert", "--name", "/abs/{name}", "a.png"} << 2 << QByteArray()
             << QByteArray("tessaloom: --name \"/abs/{name}\": a name cannot hold / or \\: "
                           "results stay in the destination folder\n")
-            << QString() << usage;
+            << QString() << hint;
         // In the terminal's language, as the window.
-        const QByteArray german("Aufruf: tessaloom");
-        QTest::newRow("help in German") << QStringList{"--help"} << 0 << german << QByteArray()
-                                        << QStringLiteral("de") << german;
+        const QByteArray german("„tessaloom --help“ liefert weitere Informationen.\n");
+        QTest::newRow("help in German")
+            << QStringList{"--help"} << 0 << QByteArray("Aufruf: tessaloom") << QByteArray()
+            << QStringLiteral("de") << german;
         QTest::newRow("bad option in German")
             << QStringList{"--convert", "--bogus", "a.png"} << 2 << QByteArray()
             << QByteArray("unbekannte Option --bogus") << QStringLiteral("de") << german;
@@ -229,14 +264,192 @@ private Q_SLOTS:
         QFETCH(QByteArray, onOut);
         QFETCH(QByteArray, onErr);
         QFETCH(QString, language);
-        QFETCH(QByteArray, usage);
+        QFETCH(QByteArray, hint);
         QByteArray out;
         QByteArray err;
         QCOMPARE(run(arguments, &out, &err, language), status);
         QVERIFY2(out.startsWith(onOut), out.constData());
         QVERIFY2(err.contains(onErr), err.constData());
-        // A mistake shows how it is done.
-        QCOMPARE(err.contains(usage), status == 2);
+        // A mistake is one line and where to read more, not the whole usage.
+        if (status == 2) {
+            QCOMPARE(err.count('\n'), 2);
+            QVERIFY2(err.endsWith(hint), err.constData());
+        }
+    }
+
+    // Every way of asking the command line answers by itself, at once,
+    // with and without a display: never a window, never Qt's abort for a
+    // missing display.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("onOut");   // the line is standard output's, else standard error's
+        QTest::addColumn<QString>("line"); // the first one printed, as a pattern
+        QTest::addColumn<QString>("platform"); // Qt's for a display; none: no display
+        const QString unknown = QStringLiteral("^tessaloom: unknown option %1$");
+        const auto badValue = [](const char *option, const char *value, const QString &said) {
+            return std::make_tuple(
+                QStringList{"--convert", QString::fromLatin1(option), QString::fromLatin1(value),
+                            "a.png"},
+                2, false, QStringLiteral("^tessaloom: ") + QRegularExpression::escape(said) + u'$');
+        };
+        const std::vector<std::tuple<const char *, std::tuple<QStringList, int, bool, QString>>>
+            rows = {
+                {"-v", {{"-v"}, 0, true, "^Tessaloom \\d+(\\.\\d+)*$"}},
+                {"--version", {{"--version"}, 0, true, "^Tessaloom \\d+(\\.\\d+)*$"}},
+                {"-h", {{"-h"}, 0, true, "^Usage: tessaloom \\[FILE or FOLDER\\]\\.\\.\\.$"}},
+                {"unknown long option", {{"--bogus"}, 2, false, unknown.arg("--bogus")}},
+                {"unknown long option with --convert",
+                 {{"--convert", "--bogus", "a.png"}, 2, false, unknown.arg("--bogus")}},
+                {"unknown short option", {{"-x", "a.png"}, 2, false, unknown.arg("-x")}},
+                {"unknown short option among others",
+                 {{"--convert", "-qx", "a.png"}, 2, false, unknown.arg("-x")}},
+                {"-e", badValue("-e", "blur", "--effect takes simple or quadtree, not \"blur\"")},
+                {"--effect",
+                 badValue("--effect", "", "--effect takes simple or quadtree, not \"\"")},
+                {"-s", badValue("-s", "0", "--scale takes a number from 1 to 100, not \"0\"")},
+                {"--scale",
+                 badValue("--scale", "5%", "--scale takes a number from 1 to 100, not \"5%\"")},
+                {"-b", badValue("-b", "201",
+                                "--block takes a number of pixels from 1 to 200, not \"201\"")},
+                {"-f", badValue("-f", "gif",
+                                QStringLiteral("--format takes %1, not \"gif\"")
+                                    .arg(pipeline::outputFormatNames().join(u", ").toLower()))},
+                {"-Q",
+                 badValue("-Q", "101", "--quality takes a number from 1 to 100, not \"101\"")},
+                {"-o", badValue("-o", "", "--output needs a folder")},
+                {"-j", badValue("-j", "0", "--jobs takes a number of 1 or more, not \"0\"")},
+                {"--name", badValue("--name", "{x}",
+                                    "--name \"{x}\": {x} is no placeholder: use {name}, {effect}, "
+                                    "{scale} or {n}")},
+                {"a value missing",
+                 {{"--convert", "a.png", "-o"}, 2, false, "^tessaloom: -o needs a value$"}},
+                // The file's result is printed: it was taken for a file.
+                {"-- before a name starting with -",
+                 {{"--convert", "-q", "-o", "out", "--", "-x.png"}, 0, true, "/out/-x\\.png$"}},
+            };
+        for (const char *platform : {"", "offscreen"}) {
+            for (const auto &[name, row] : rows) {
+                const auto &[arguments, status, onOut, line] = row;
+                QTest::addRow("%s, %s", name, *platform ? platform : "no display")
+                    << arguments << status << onOut << line << QString::fromLatin1(platform);
+            }
+        }
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(bool, onOut);
+        QFETCH(QString, line);
+        QFETCH(QString, platform);
+        QVERIFY(writePicture(path(QStringLiteral("-x.png")), 8, 6));
+        QByteArray out;
+        QByteArray err;
+        // A window would never end by itself; Qt's abort is no normal exit.
+        QCOMPARE(run(arguments, &out, &err, {}, platform), status);
+        const QString first = QString::fromUtf8((onOut ? out : err).split('\n').constFirst());
+        QVERIFY2(QRegularExpression(line).match(first).hasMatch(), qPrintable(first));
+        if (status == 2)
+            QCOMPARE(err, first.toUtf8() + "\nTry 'tessaloom --help'.\n");
+        else
+            QVERIFY2(!err.contains("qt."), err.constData());
+    }
+
+    // Before the first picture, one line says what the batch does and where
+    // each choice came from: an option, the window's settings.ini (named at
+    // the end), or neither. -q leaves it out.
+    void theChoicesLine_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("stored"); // lines of settings.ini; {out}: the output
+        QTest::addColumn<QString>("line");      // {out}: the output, {ini}: settings.ini
+        const QByteArray window("Format=WEBP\r\nScale=10\r\nQuality=20\r\nDestination={out}\r\n");
+        QTest::newRow("the window's choices")
+            << QStringList() << window
+            << "tessaloom: effect simple (default), scale 10 (settings.ini), format WEBP "
+               "(settings.ini), quality 20 (settings.ini), output {out} (settings.ini); "
+               "settings.ini: {ini}";
+        QTest::newRow("options")
+            << QStringList{"-e", "quadtree", "-s", "20", "-f", "jpeg", "-Q", "80", "-o", "out"}
+            << window
+            << "tessaloom: effect quadtree (--effect), scale 20 (--scale), format JPG (--format), "
+               "quality 80 (--quality), output {out} (--output)";
+        QTest::newRow("blocks and metadata from the window, no quality for PNG")
+            << QStringList{"--format=png", "--output=out"}
+            << QByteArray("Format=JPG\r\nBlockSize=8\r\nKeepMetadata=ON\r\n")
+            << "tessaloom: effect simple (default), blocks of 8 px (settings.ini), format PNG "
+               "(--format), output {out} (--output), keeping the date, camera and copyright "
+               "(settings.ini); settings.ini: {ini}";
+        QTest::newRow("quiet") << QStringList{"-q", "-o", "out"} << window << QString();
+    }
+    void theChoicesLine()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, line);
+        const QString out = path(QStringLiteral("out"));
+        const QString ini = path(QStringLiteral("app/settings.ini"));
+        QVERIFY(writeFile(ini, "[Settings]\r\n" + stored.replace("{out}", out.toUtf8())));
+        QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
+        QByteArray err;
+        QCOMPARE(run(QStringList{"--convert"} + options + QStringList{"one.png"}, nullptr, &err),
+                 0);
+        const QString expected = QString(line)
+                                     .replace(QStringLiteral("{out}"), out)
+                                     .replace(QStringLiteral("{ini}"), ini);
+        const QList<QByteArray> lines = err.split('\n');
+        QCOMPARE(lines.constFirst().startsWith("tessaloom: "), !line.isEmpty());
+        if (!line.isEmpty())
+            QCOMPARE(QString::fromUtf8(lines.constFirst()), expected);
+    }
+
+    // Qt's decoders speak of a JPEG cut short ("qt.gui.imageio.jpeg: ...");
+    // -q keeps that quiet, never the picture's failure and its reason.
+    void quietHidesDecoderWarnings_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("quiet") << true;
+        QTest::newRow("not quiet") << false;
+    }
+    void quietHidesDecoderWarnings()
+    {
+        QFETCH(bool, quiet);
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QVERIFY(photoLike(64, 48).save(&jpeg, "jpeg"));
+        // Its headers without the scan that holds the pixels.
+        const qsizetype scan = jpeg.data().indexOf("\xff\xda");
+        QVERIFY(scan > 0);
+        QVERIFY(writeFile(path(QStringLiteral("cut.jpg")), jpeg.data().left(scan)));
+        QByteArray err;
+        QCOMPARE(run(QStringList{"--convert", "-o", "out", "cut.jpg"} +
+                         (quiet ? QStringList{"-q"} : QStringList()),
+                     nullptr, &err),
+                 1);
+        QVERIFY2(err.contains("\n" + path(QStringLiteral("cut.jpg")).toUtf8() + ": ") ||
+                     err.startsWith(path(QStringLiteral("cut.jpg")).toUtf8() + ": "),
+                 err.constData());
+        QCOMPARE(err.contains("qt.gui.imageio"), !quiet);
+        if (quiet)
+            QCOMPARE(err.count('\n'), 1);
+    }
+
+    // Every option has its paragraph in the manual page, by each of its
+    // names (as roff writes a "-").
+    void theManualPageNamesEveryOption()
+    {
+        const QByteArray page = readFile(QStringLiteral(MANUAL_PAGE));
+        QVERIFY(!page.isEmpty());
+        for (const cli::Option &option : cli::options()) {
+            for (const QString &name : option.names) {
+                const QByteArray roff = name.toLatin1().replace("-", "\\-");
+                const QByteArray written =
+                    name.size() == 1 ? ".BR \\-" + roff + " \"," : "\\-\\-" + roff;
+                QVERIFY2(page.contains(written), written.constData());
+            }
+        }
     }
 
     // What cannot be converted is named with its reason, and the batch

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace settings {
 
 QString chooseSettingsFolder(const QString &applicationFolder, const QString &companyName,
                              const QString &productName)
@@ -198,4 +198,4 @@ void WindowSettings::discard()
     m_store.reset();
 }
 
-} // namespace app
+} // namespace settings

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace app {
+namespace cli {
 
 struct BatchCommand;
 
@@ -99,4 +99,4 @@ private:
 // --help, --version and mistakes. Gives the exit status.
 int runBatchCommand(const BatchCommand &command, int &argc, char **argv);
 
-} // namespace app
+} // namespace cli

@@ -1,19 +1,19 @@
 #include "consolebatch.h"
 
-#include "app/batchcommand.h"
-#include "app/commandline.h"
-#include "app/settings.h"
-#include "app/translations.h"
+#include "cli/batchcommand.h"
 #include "identity/identity.h"
 #include "imagelist/foldertree.h"
 #include "imagelist/imagefiles.h"
 #include "pipeline/batchfolders.h"
+#include "pipeline/outputformats.h"
 #include "pipeline/privatefolder.h"
 #include "platform/filenames.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/oserror.h"
 #include "platform/quitsignals.h"
+#include "platform/translations.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +23,7 @@
 #include <csignal>
 #include <unistd.h>
 
-namespace app {
+namespace cli {
 
 namespace {
 
@@ -42,7 +42,7 @@ int writeOut(const QString &program, const QString &text)
     if (write(stdout, text))
         return 0;
     //: %1 is the program's name, %2 the system's reason.
-    write(stderr, QCoreApplication::translate("app::ConsoleBatch", "%1: write error: %2")
+    write(stderr, QCoreApplication::translate("cli::ConsoleBatch", "%1: write error: %2")
                           .arg(program, platform::systemErrorMessage(errno)) +
                       QLatin1Char('\n'));
     return 1;
@@ -64,7 +64,7 @@ QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
             pictures.append(
                 {QStringLiteral("''"),
                  {},
-                 QCoreApplication::translate("app::ConsoleBatch", "the name is empty")});
+                 QCoreApplication::translate("cli::ConsoleBatch", "the name is empty")});
             continue;
         }
         const platform::FileName given(path);
@@ -85,7 +85,7 @@ QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
             pictures.append({given.shown(), given,
                              QFileInfo::exists(given.openable())
                                  ? QCoreApplication::translate(
-                                       "app::ConsoleBatch",
+                                       "cli::ConsoleBatch",
                                        "not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file")
                                  : imagelist::refusalReason(given)});
             continue;
@@ -248,18 +248,89 @@ void ConsoleBatch::batchFinished(int stored, int, bool stopped)
     Q_EMIT finished(stopped ? 130 : m_failed > 0 ? 1 : 0);
 }
 
+namespace {
+
+// Where each choice of a batch came from.
+enum class Origin
+{
+    Option,   // the command line
+    Settings, // the window's settings.ini
+    Default,  // neither: the program's own
+};
+
+// A batch asked to be quiet hears nothing from Qt's decoders ("Corrupt
+// JPEG data"): each failure is said with its reason all the same.
+void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s: %s\n", context.category ? context.category : "default",
+                     qUtf8Printable(message));
+}
+
+// One line of what the batch will do, each choice followed by where it came
+// from, so that a script's run never takes the window's last choices unseen.
+QString choicesLine(const ConsoleBatchSetup &setup, const QList<Origin> &origins,
+                    const QStringList &options, const QString &settingsFile)
+{
+    bool fromSettings = false; // a choice shown came from settings.ini
+    const auto from = [&](qsizetype choice) {
+        switch (origins.at(choice)) {
+        case Origin::Option:
+            return QStringLiteral(" (%1)").arg(options.at(choice));
+        case Origin::Settings:
+            fromSettings = true;
+            return QStringLiteral(" (settings.ini)");
+        case Origin::Default:
+            break;
+        }
+        //: How a choice that no option and no setting made is marked.
+        return QCoreApplication::translate("cli::ConsoleBatch", " (default)");
+    };
+    const pipeline::OutputFormat *format = pipeline::findOutputFormat(setup.format);
+    QStringList parts;
+    //: The choices line: %1 is "simple" or "quadtree", as the option takes it.
+    parts << QCoreApplication::translate("cli::ConsoleBatch", "effect %1")
+                     .arg(setup.effect == pipeline::Effect::Quadtree ? QStringLiteral("quadtree")
+                                                                     : QStringLiteral("simple")) +
+                 from(0);
+    parts << (setup.blockSize > 0
+                  ? QCoreApplication::translate("cli::ConsoleBatch", "blocks of %1 px")
+                        .arg(setup.blockSize)
+                  : QCoreApplication::translate("cli::ConsoleBatch", "scale %1").arg(setup.scale)) +
+                 from(1);
+    parts << QCoreApplication::translate("cli::ConsoleBatch", "format %1").arg(setup.format) +
+                 from(2);
+    if (format && format->takesQuality)
+        parts << QCoreApplication::translate("cli::ConsoleBatch", "quality %1").arg(setup.quality) +
+                     from(3);
+    parts << QCoreApplication::translate("cli::ConsoleBatch", "output %1")
+                     .arg(platform::displayPath(setup.destination)) +
+                 from(4);
+    if (setup.keepMetadata)
+        parts << QCoreApplication::translate("cli::ConsoleBatch",
+                                             "keeping the date, camera and copyright") +
+                     from(5);
+    QString line = setup.program + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    if (fromSettings)
+        line += QStringLiteral("; settings.ini: ") + platform::displayPath(settingsFile);
+    return line + QLatin1Char('\n');
+}
+
+} // namespace
+
 int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     // The usage and the messages in the terminal's language, as the window.
-    installTranslations(application);
+    platform::installTranslations(application);
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     switch (command.action) {
     case BatchCommand::Action::Help:
         return writeOut(program, batchUsage(program));
     case BatchCommand::Action::Usage:
-        write(stderr, QStringLiteral("%1: %2\n\n").arg(program, command.error.toString()) +
-                          batchUsage(program));
+        // The mistake, and where to read more: the usage itself would bury it.
+        write(stderr, QStringLiteral("%1: %2\n%3\n")
+                          .arg(program, command.error.toString(), helpHint(program)));
         return 2;
     case BatchCommand::Action::Version: {
         const identity::Identity self =
@@ -270,19 +341,21 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     case BatchCommand::Action::Convert:
         break;
     }
+    if (command.quiet)
+        qInstallMessageHandler(quietMessages);
 
     // The window's choices, read as the window reads them and never
     // written back.
     const identity::Identity self = identity::readIdentity(QCoreApplication::applicationFilePath());
-    const WindowSettings settings(
-        chooseSettingsFolder(platform::applicationFolder(), self.companyName, self.productName));
+    const settings::WindowSettings stored(settings::chooseSettingsFolder(
+        platform::applicationFolder(), self.companyName, self.productName));
     ConsoleBatchSetup setup;
     setup.toolFolder = QDir(platform::applicationFolder()).filePath(QStringLiteral("gmic"));
     const QString tool = pipeline::toolProgram(setup.toolFolder);
     if (!QFileInfo::exists(tool)) {
         //: %1 is the program's name, %2 the tool's path.
         write(stderr,
-              QCoreApplication::translate("app::ConsoleBatch", "%1: the tool is missing: %2")
+              QCoreApplication::translate("cli::ConsoleBatch", "%1: the tool is missing: %2")
                       .arg(program, tool) +
                   QLatin1Char('\n'));
         return 1;
@@ -293,42 +366,54 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
         write(stderr, QStringLiteral("%1: %2\n").arg(program, reason));
         return 1;
     };
+    const auto origin = [](bool option) { return option ? Origin::Option : Origin::Settings; };
+    // Effect, scale or blocks, format, quality, output, metadata: the
+    // choices line's order.
+    QList<Origin> origins(6, Origin::Settings);
     if (!command.output.isEmpty()) {
         setup.destination = QDir::cleanPath(QDir::current().absoluteFilePath(command.output));
+        origins[4] = Origin::Option;
     } else {
-        const QString stored = settings.destination();
+        const QString destination = stored.destination();
         const pipeline::BatchFolders::Typed typed = pipeline::BatchFolders::typedDestination(
-            stored.isEmpty() ? platform::desktopFolder() : stored);
+            destination.isEmpty() ? platform::desktopFolder() : destination);
         if (!typed.refusal.isEmpty())
             return fail(typed.refusal);
         setup.destination = typed.folder;
+        origins[4] = destination.isEmpty() ? Origin::Default : Origin::Settings;
     }
     // The stored choices are read as the window reads them: a format only
     // as the window lists it, a quality only within its range.
-    const QString storedFormat = settings.format();
-    setup.format = command.format.value_or(
-        outputFormats().contains(storedFormat) ? storedFormat : QStringLiteral("PNG"));
-    setup.quality = command.quality.value_or(settings.quality());
+    const QString storedFormat = stored.format();
+    setup.format = command.format.value_or(pipeline::outputFormatNames().contains(storedFormat)
+                                               ? storedFormat
+                                               : QStringLiteral("PNG"));
+    origins[2] = origin(command.format.has_value());
+    setup.quality = command.quality.value_or(stored.quality());
+    origins[3] = origin(command.quality.has_value());
     setup.effect = command.effect.value_or(pipeline::Effect::Simple);
-    setup.scale = command.scale.value_or(std::clamp(settings.scale(), 1, 100));
+    origins[0] = command.effect ? Origin::Option : Origin::Default;
+    setup.scale = command.scale.value_or(std::clamp(stored.scale(), 1, 100));
     // The window's blocks in pixels, unless a scale is given.
     setup.blockSize = command.block.value_or(
-        command.scale ? 0 : std::min(settings.blockSize(), pipeline::MaxBlockSize));
-    setup.jobs = command.jobs > 0 ? command.jobs : settings.parallel();
+        command.scale ? 0 : std::min(stored.blockSize(), pipeline::MaxBlockSize));
+    origins[1] = origin(command.scale || command.block);
+    setup.jobs = command.jobs > 0 ? command.jobs : stored.parallel();
     setup.quiet = command.quiet;
-    setup.keepMetadata = command.keepMetadata || settings.keepsCameraInformation();
+    setup.keepMetadata = command.keepMetadata || stored.keepsCameraInformation();
+    origins[5] = origin(command.keepMetadata);
     setup.keepStructure = command.keepStructure;
     // An option's pattern was checked with the arguments; a stored one is
     // checked as the window checks it.
-    setup.namePattern = command.namePattern.value_or(settings.namePattern());
+    setup.namePattern = command.namePattern.value_or(stored.namePattern());
     if (const QString problem = pipeline::OutputNames::problem(setup.namePattern);
         !problem.isEmpty())
         //: %1 is the pattern, %2 the settings file, %3 why it cannot be used.
-        return fail(QCoreApplication::translate("app::ConsoleBatch",
+        return fail(QCoreApplication::translate("cli::ConsoleBatch",
                                                 "the name pattern \"%1\" in %2 cannot name "
                                                 "results: %3")
-                        .arg(setup.namePattern, settings.fileName(), problem));
-    setup.skipExisting = command.skipExisting || settings.skipsTakenNames();
+                        .arg(setup.namePattern, stored.fileName(), problem));
+    setup.skipExisting = command.skipExisting || stored.skipsTakenNames();
     setup.terminal = ::isatty(STDERR_FILENO) == 1;
     setup.program = program;
     // A reader that goes away shows as a failed write, so the batch stops
@@ -343,6 +428,14 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
         !problem.isEmpty())
         return fail(problem);
     setup.tempFolder = temp.path();
+    if (!setup.quiet)
+        write(stderr, choicesLine(setup, origins,
+                                  {QStringLiteral("--effect"),
+                                   setup.blockSize > 0 ? QStringLiteral("--block")
+                                                       : QStringLiteral("--scale"),
+                                   QStringLiteral("--format"), QStringLiteral("--quality"),
+                                   QStringLiteral("--output"), QStringLiteral("--keep-metadata")},
+                                  stored.fileName()));
 
     platform::QuitSignals quitSignals;
     ConsoleBatch batch(setup, stdout, stderr);
@@ -353,9 +446,10 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     // An empty argument stays, to be reported: a script's unset variable.
     QStringList paths;
     for (const QString &input : command.inputs)
-        paths << (input.isEmpty() ? input : commandLinePaths({QString(), input}).constFirst());
+        paths << (input.isEmpty() ? input
+                                  : QDir::cleanPath(QDir::current().absoluteFilePath(input)));
     batch.start(namedPictures(paths, command.recursive));
     return QCoreApplication::exec();
 }
 
-} // namespace app
+} // namespace cli

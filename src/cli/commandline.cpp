@@ -2,14 +2,15 @@
 
 #include "platform/filenames.h"
 
-namespace app {
+namespace cli {
 
 QStringList commandLinePaths(const QStringList &arguments, const QString &workingFolder)
 {
     QStringList paths;
     const QDir base(workingFolder);
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"), 1);
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments.at(i).isEmpty())
+        if (i != end && !arguments.at(i).isEmpty())
             paths << QDir::cleanPath(base.absoluteFilePath(arguments.at(i)));
     }
     return paths;
@@ -23,4 +24,4 @@ QStringList nativeArguments(int argc, const char *const *argv)
     return arguments;
 }
 
-} // namespace app
+} // namespace cli

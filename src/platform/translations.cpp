@@ -4,7 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace app {
+namespace platform {
 
 QString installTranslations(QCoreApplication &application, const QLocale &locale)
 {
@@ -38,4 +38,4 @@ QString installTranslations(QCoreApplication &application, const QLocale &locale
     return {};
 }
 
-} // namespace app
+} // namespace platform

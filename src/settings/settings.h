@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace app {
+namespace settings {
 
 // The folder of settings.ini, ending in "/": the application folder when a
 // file can be created there and its settings.ini, if any, is ours (see
@@ -91,4 +91,4 @@ private:
     std::unique_ptr<platform::SettingsFile> m_store;
 };
 
-} // namespace app
+} // namespace settings
