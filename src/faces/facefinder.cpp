@@ -1,6 +1,7 @@
 #include "facefinder.h"
 
 #include "imagelist/imagefiles.h"
+#include "platform/filenames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,7 +145,8 @@ QSize searchSize(QSize original)
 Reduced readReduced(const QString &path)
 {
     Reduced reduced;
-    if (reduced.error = imagelist::refusalReason(path); !reduced.error.isEmpty())
+    if (reduced.error = imagelist::refusalReason(platform::FileName(path));
+        !reduced.error.isEmpty())
         return reduced;
     if (imagelist::needsOwnDecoder(path)) {
         auto decoded = imagelist::readImage(path);

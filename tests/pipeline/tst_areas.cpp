@@ -3,6 +3,7 @@
 #include "pipeline/conversion.h"
 #include "pipeline/preview.h"
 #include "pipeline/toolworker.h"
+#include "platform/filenames.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -361,7 +362,7 @@ private Q_SLOTS:
         const QString destination = path(QStringLiteral("batch"));
         const QList<QRect> areas{{100, 20, 40, 30}};
         std::optional<BatchImage> image = BatchImage{
-            .input = path(QStringLiteral("photo.png")),
+            .input = platform::FileName(path(QStringLiteral("photo.png"))),
             .destination = destination,
             .format = QStringLiteral("PNG"),
             .scale = 10,

@@ -1,3 +1,4 @@
+#include "platform/filenames.h"
 #include "widgets/imagelistwidget.h"
 
 #include <QHelpEvent>
@@ -33,7 +34,8 @@ private Q_SLOTS:
         m_list->setHeaderLabels(
             {QStringLiteral("Image"), QStringLiteral("Width"), QStringLiteral("Height")});
         for (int i = 0; i < 4; ++i)
-            m_list->addRow(QStringLiteral("/pictures/%1.png").arg(i), QSize(400 + i, 300));
+            m_list->addRow(platform::FileName(QStringLiteral("/pictures/%1.png").arg(i)),
+                           QSize(400 + i, 300));
         m_list->resize(500, 300);
         m_list->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
