@@ -344,6 +344,14 @@
         <source>Give the other selected pictures the regions of the first, in proportion to each picture&apos;s size</source>
         <translation>Den anderen ausgewählten Bildern die Bereiche des ersten geben, im Verhältnis zur Größe jedes Bildes</translation>
     </message>
+    <message>
+        <source>Find Faces</source>
+        <translation>Gesichter finden</translation>
+    </message>
+    <message>
+        <source>Look for faces in the selected pictures (all when none is selected) and give each face a region</source>
+        <translation>Gesichter in den ausgewählten Bildern suchen (in allen, wenn keines ausgewählt ist) und jedem Gesicht einen Bereich geben</translation>
+    </message>
 </context>
 <context>
     <name>OutputNamesDialog</name>
@@ -604,6 +612,31 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
         <extracomment>The step Undo takes back.</extracomment>
         <translation>Bereiche in ausgewählte Zeilen kopieren</translation>
     </message>
+    <message>
+        <source>Finding faces: %1 of %2</source>
+        <extracomment>The status bar while faces are looked for.</extracomment>
+        <translation>Gesichter werden gesucht: %1 von %2</translation>
+    </message>
+    <message>
+        <source>Faces found: %1</source>
+        <extracomment>The status bar once faces were looked for.</extracomment>
+        <translation>Gefundene Gesichter: %1</translation>
+    </message>
+    <message>
+        <source>No faces found</source>
+        <extracomment>A row&apos;s mark after Find Faces found none in its picture.</extracomment>
+        <translation>Keine Gesichter gefunden</translation>
+    </message>
+    <message>
+        <source>Find Faces</source>
+        <extracomment>The step Undo takes back: the regions Find Faces gave a picture.</extracomment>
+        <translation>Gesichter finden</translation>
+    </message>
+    <message>
+        <source>Faces not searched: %1</source>
+        <extracomment>A row&apos;s mark; %1 says why its picture could not be searched.</extracomment>
+        <translation>Nicht nach Gesichtern durchsucht: %1</translation>
+    </message>
 </context>
 <context>
     <name>app::MainWindow</name>
@@ -644,24 +677,6 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
     <message>
         <source>The session bus does not answer: starting without accessibility and desktop notifications.</source>
         <translation>Der Sitzungsbus antwortet nicht: Start ohne Barrierefreiheit und Desktop-Benachrichtigungen.</translation>
-    </message>
-</context>
-<context>
-    <name>faces::FaceFinder</name>
-    <message>
-        <source>The face data %1 is missing. Install the package &quot;opencv-data&quot;.</source>
-        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
-        <translation>Die Gesichtsdaten %1 fehlen. Installieren Sie das Paket „opencv-data“.</translation>
-    </message>
-    <message>
-        <source>The face data %1 cannot be read.</source>
-        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
-        <translation>Die Gesichtsdaten %1 können nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>The search for faces failed: %1</source>
-        <extracomment>%1 is the face detector&apos;s own explanation, in English.</extracomment>
-        <translation>Die Suche nach Gesichtern ist fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>
@@ -915,6 +930,24 @@ vergeben ist (kein Fehler), statt eine Nummer anzufügen</translation>
     <message>
         <source>keeping the date, camera and copyright</source>
         <translation>mit Datum, Kamera und Copyright</translation>
+    </message>
+</context>
+<context>
+    <name>faces::FaceFinder</name>
+    <message>
+        <source>The face data %1 is missing. Install the package &quot;opencv-data&quot;.</source>
+        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
+        <translation>Die Gesichtsdaten %1 fehlen. Installieren Sie das Paket „opencv-data“.</translation>
+    </message>
+    <message>
+        <source>The face data %1 cannot be read.</source>
+        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
+        <translation>Die Gesichtsdaten %1 können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The search for faces failed: %1</source>
+        <extracomment>%1 is the face detector&apos;s own explanation, in English.</extracomment>
+        <translation>Die Suche nach Gesichtern ist fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,4 @@
+#include "faces/facefinder.h"
 #include "mainwindowfixture.h"
 #include "testfiles.h"
 #include "web/siteaddress.h"
@@ -98,6 +99,50 @@ private Q_SLOTS:
     }
 
     void cleanup() { closeWindow(); }
+
+    // Find Faces gives each face a region, on every row that lists its
+    // picture, as one undo step; a picture without faces keeps none and
+    // says so on its row; searching again adds no second region over a face.
+    void findFacesGivesEachFaceARegion()
+    {
+        const QDir photos(QStringLiteral("/usr/share/kphotoalbum/demo"));
+        const QString group = photos.filePath(QStringLiteral("qt-logo.jpg"));
+        const QString canyon = photos.filePath(QStringLiteral("grand_canyon_3.jpg"));
+        if (!QFile::exists(group) || !QFile::exists(canyon))
+            QFAIL("The photographs of the package \"kphotoalbum\" are missing: "
+                  "scripts/install-deps.sh --test installs them.");
+        const auto expected = faces::findFaces(group);
+        QVERIFY(std::holds_alternative<QList<QRect>>(expected));
+        const QList<QRect> groupFaces = std::get<QList<QRect>>(expected);
+        QVERIFY(groupFaces.size() >= 3);
+
+        add({group, canyon, group});
+        widgets::ImageListWidget &list = *ui().imageList;
+        QCOMPARE(list.rowCount(), 3);
+        QAction *find = control<QAction>(m_form.get(), "actionFindFaces");
+        QVERIFY(find->isEnabled());
+        const qsizetype steps = list.undoStack().count();
+        find->trigger(); // nothing selected: every row
+        const QString done = QStringLiteral("Faces found: %1").arg(2 * groupFaces.size());
+        QTRY_COMPARE_WITH_TIMEOUT(status(), done, 60000);
+        QCOMPARE(list.rowAreas(0), groupFaces);
+        QCOMPARE(list.rowAreas(2), groupFaces);
+        QVERIFY(list.rowAreas(1).isEmpty());
+        QCOMPARE(list.rowNote(1), QStringLiteral("No faces found"));
+        QCOMPARE(list.undoStack().count(), steps + 2);
+
+        // Again on the first row alone: every face already has its region.
+        clickRow(0);
+        find->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Faces found: 0"), 60000);
+        QCOMPARE(list.rowAreas(0), groupFaces);
+        QCOMPARE(list.undoStack().count(), steps + 2);
+
+        ui().actionUndo->trigger();
+        QCOMPARE(list.rowAreas(0), groupFaces);
+        QVERIFY(list.rowAreas(2).isEmpty());
+        QCOMPARE(list.rowCount(), 3);
+    }
 
     void ordering_data()
     {

@@ -143,8 +143,8 @@ private Q_SLOTS:
                  QStringList({"Clear", "Undo", "-", "Convert Failed Again",
                               "Remove Converted from List", "-", "Add Files...", "Add Folder...",
                               "Add Folder with Sub-folders...", "-", "Exit"}));
-        QCOMPARE(texts("editMenu"),
-                 QStringList({"Regions", "Delete Region", "Copy Regions to Selected Rows"}));
+        QCOMPARE(texts("editMenu"), QStringList({"Regions", "Delete Region",
+                                                 "Copy Regions to Selected Rows", "Find Faces"}));
         QCOMPARE(
             texts("settingsMenu"),
             QStringList({"Show Preview", "Keep date and camera information",
@@ -154,7 +154,8 @@ private Q_SLOTS:
         QCOMPARE(texts("listMenu"),
                  QStringList({"Open", "Open Folder Location...", "Properties", "-",
                               "Delete Selected", "Delete All", "Undo", "-", "Convert Failed Again",
-                              "Remove Converted from List", "-", "Copy Regions to Selected Rows"}));
+                              "Remove Converted from List", "-", "Copy Regions to Selected Rows",
+                              "Find Faces"}));
     }
 
     void restoresStoredChoices_data()

@@ -93,11 +93,11 @@ void TestFaces::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     if (!QFile::exists(photo(QStringLiteral("qt-logo.jpg"))))
-        QSKIP("The photographs of the package \"kphotoalbum\" are missing: "
+        QFAIL("The photographs of the package \"kphotoalbum\" are missing: "
               "scripts/install-deps.sh --test installs them.");
     if (!QFile::exists(QDir(faces::defaultCascadeFolder())
                            .filePath(QStringLiteral("lbpcascades/lbpcascade_profileface.xml"))))
-        QSKIP("The cascades of the package \"opencv-data\" are missing: "
+        QFAIL("The cascades of the package \"opencv-data\" are missing: "
               "scripts/install-deps.sh installs them.");
 }
 
