@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace faces {
@@ -264,6 +265,12 @@ std::variant<QList<QRect>, QString> findFaces(const QString &path, const QString
     QList<QRect> faces;
     for (const QRect &box : merged(boxes))
         faces.append(onOriginal(box, grey.size(), reduced.original));
+    // The detector's threads hand out their hits in any order: reading
+    // order, so a picture searched twice gives its regions alike.
+    std::sort(faces.begin(), faces.end(), [](const QRect &a, const QRect &b) {
+        return std::tuple(a.top(), a.left(), a.width(), a.height()) <
+               std::tuple(b.top(), b.left(), b.width(), b.height());
+    });
     return faces;
 }
 

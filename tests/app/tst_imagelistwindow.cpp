@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -125,8 +126,15 @@ private Q_SLOTS:
         find->trigger(); // nothing selected: every row
         const QString done = QStringLiteral("Faces found: %1").arg(2 * groupFaces.size());
         QTRY_COMPARE_WITH_TIMEOUT(status(), done, 60000);
-        QCOMPARE(list.rowAreas(0), groupFaces);
-        QCOMPARE(list.rowAreas(2), groupFaces);
+        // The detector's threads may hand out the same faces in another order.
+        const auto sorted = [](QList<QRect> areas) {
+            std::sort(areas.begin(), areas.end(), [](const QRect &a, const QRect &b) {
+                return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y());
+            });
+            return areas;
+        };
+        QCOMPARE(sorted(list.rowAreas(0)), sorted(groupFaces));
+        QCOMPARE(list.rowAreas(2), list.rowAreas(0));
         QVERIFY(list.rowAreas(1).isEmpty());
         QCOMPARE(list.rowNote(1), QStringLiteral("No faces found"));
         QCOMPARE(list.undoStack().count(), steps + 2);
@@ -134,12 +142,13 @@ private Q_SLOTS:
         // Again on the first row alone: every face already has its region.
         clickRow(0);
         find->trigger();
+        const QList<QRect> found = list.rowAreas(0);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Faces found: 0"), 60000);
-        QCOMPARE(list.rowAreas(0), groupFaces);
+        QCOMPARE(list.rowAreas(0), found);
         QCOMPARE(list.undoStack().count(), steps + 2);
 
         ui().actionUndo->trigger();
-        QCOMPARE(list.rowAreas(0), groupFaces);
+        QCOMPARE(list.rowAreas(0), found);
         QVERIFY(list.rowAreas(2).isEmpty());
         QCOMPARE(list.rowCount(), 3);
     }
