@@ -949,6 +949,11 @@ nicht gespeichert (kein Fehler), außer mit --region</translation>
         <extracomment>The choices line: only the faces found are pixelated.</extracomment>
         <translation>Gesichter</translation>
     </message>
+    <message>
+        <source>%1: finding faces</source>
+        <extracomment>Progress while the batch waits for a picture&apos;s faces; %1 is its name.</extracomment>
+        <translation>%1: Gesichter werden gesucht</translation>
+    </message>
 </context>
 <context>
     <name>faces::FaceFinder</name>

@@ -181,8 +181,15 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
         const qsizetype number = m_next;
         const NamedPicture &picture = m_pictures.at(number);
         // Its turn comes again once its faces are known.
-        if (m_setup.faces && picture.refusal.isEmpty() && !m_faces.at(number))
+        if (m_setup.faces && picture.refusal.isEmpty() && !m_faces.at(number)) {
+            if (m_setup.terminal && !m_setup.quiet && m_searchShown != number) {
+                m_searchShown = number;
+                //: Progress while the batch waits for a picture's faces; %1
+                //: is its name.
+                progress(tr("%1: finding faces").arg(picture.shown));
+            }
             return std::nullopt;
+        }
         ++m_next;
         if (!picture.refusal.isEmpty()) {
             failed(picture, picture.refusal);

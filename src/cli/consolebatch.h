@@ -106,6 +106,7 @@ private:
     QList<qsizetype> m_searched;                       // the picture each searched path stands for
     QList<std::optional<faces::PictureFaces>> m_faces; // by picture, once searched
     int m_faceless = 0;                                // skipped for having no faces
+    qsizetype m_searchShown = -1; // the picture whose search the terminal shows
     int m_done = 0;
     int m_failed = 0;        // refused, or the tool made nothing
     bool m_lineOpen = false; // the terminal's progress line waits for its end
