@@ -747,13 +747,14 @@ dabei nie geändert werden.
 </translation>
     </message>
     <message>
-        <source>Exit status: 0 when every picture was converted, 1 when any failed,
-2 for a mistake on the command line, 130 when stopped by Ctrl+C,
-141 when the reader of standard output went away.
+        <source>Exit status: 0 when every picture was converted or skipped as asked,
+1 when any failed, 2 for a mistake on the command line, 130 when
+stopped by Ctrl+C, 141 when the reader of standard output went away.
 </source>
-        <translation>Exit-Status: 0, wenn jedes Bild konvertiert wurde, 1, wenn eines fehlschlug,
-2 bei einem Fehler in der Befehlszeile, 130 nach Anhalten mit Strg+C,
-141, wenn der Leser der Standardausgabe verschwunden ist.
+        <translation>Exit-Status: 0, wenn jedes Bild konvertiert oder wie verlangt übersprungen
+wurde, 1, wenn eines fehlschlug, 2 bei einem Fehler in der Befehlszeile,
+130 nach Anhalten mit Strg+C, 141, wenn der Leser der Standardausgabe
+verschwunden ist.
 </translation>
     </message>
     <message>
@@ -871,6 +872,32 @@ vergeben ist (kein Fehler), statt eine Nummer anzufügen</translation>
         <extracomment>Follows a mistake on the command line; %1 is the program&apos;s name.</extracomment>
         <translation>„%1 --help“ liefert weitere Informationen.</translation>
     </message>
+    <message>
+        <source>--region takes X,Y,W,H in whole pixels from 0, or all four in percent (10%,20%,30%,15%), not &quot;%1&quot;</source>
+        <extracomment>%1 is what the user gave. X, Y, W, H stand for where a region starts, its width and its height.</extracomment>
+        <translation>--region erwartet X,Y,W,H in ganzen Pixeln ab 0 oder alle vier in Prozent (10%,20%,30%,15%), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--region &quot;%1&quot;: %2</source>
+        <extracomment>%1 is the region the user gave, %2 why it cannot be pixelated.</extracomment>
+        <translation>--region „%1“: %2</translation>
+    </message>
+    <message>
+        <source>pixelate only this part of every picture: in
+pixels, or all four in percent of its width and
+height (10%,20%,30%,15%); may be repeated</source>
+        <translation>nur diesen Teil jedes Bildes verpixeln: in Pixeln
+oder alle vier in Prozent seiner Breite und Höhe
+(10%,20%,30%,15%); mehrfach möglich</translation>
+    </message>
+    <message>
+        <source>pixelate only the faces found (and the regions);
+a picture without faces is skipped, not stored
+(not a failure), unless --region is given</source>
+        <translation>nur die gefundenen Gesichter (und die Bereiche)
+verpixeln; ein Bild ohne Gesichter wird übersprungen,
+nicht gespeichert (kein Fehler), außer mit --region</translation>
+    </message>
 </context>
 <context>
     <name>cli::ConsoleBatch</name>
@@ -930,6 +957,53 @@ vergeben ist (kein Fehler), statt eine Nummer anzufügen</translation>
     <message>
         <source>keeping the date, camera and copyright</source>
         <translation>mit Datum, Kamera und Copyright</translation>
+    </message>
+    <message>
+        <source>the region %1: %2</source>
+        <extracomment>%1 is the region as given with --region, %2 why it cannot be pixelated on this picture.</extracomment>
+        <translation>der Bereich %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: no faces found, skipped</source>
+        <extracomment>A picture skipped under --faces; %1 is its name.</extracomment>
+        <translation>%1: keine Gesichter gefunden, übersprungen</translation>
+    </message>
+    <message>
+        <source>region %1</source>
+        <extracomment>The choices line: %1 is the parts of every picture to pixelate, as given (&quot;0,0,100,50 10%,20%,30%,15%&quot;).</extracomment>
+        <translation>Bereich %1</translation>
+    </message>
+    <message>
+        <source>regions %1</source>
+        <translation>Bereiche %1</translation>
+    </message>
+    <message>
+        <source>faces</source>
+        <extracomment>The choices line: only the faces found are pixelated.</extracomment>
+        <translation>Gesichter</translation>
+    </message>
+    <message>
+        <source>%1: finding faces</source>
+        <extracomment>Progress while the batch waits for a picture&apos;s faces; %1 is its name.</extracomment>
+        <translation>%1: Gesichter werden gesucht</translation>
+    </message>
+</context>
+<context>
+    <name>faces::FaceFinder</name>
+    <message>
+        <source>The face data %1 is missing. Install the package &quot;opencv-data&quot;.</source>
+        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
+        <translation>Die Gesichtsdaten %1 fehlen. Installieren Sie das Paket „opencv-data“.</translation>
+    </message>
+    <message>
+        <source>The face data %1 cannot be read.</source>
+        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
+        <translation>Die Gesichtsdaten %1 können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The search for faces failed: %1</source>
+        <extracomment>%1 is the face detector&apos;s own explanation, in English.</extracomment>
+        <translation>Die Suche nach Gesichtern ist fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>

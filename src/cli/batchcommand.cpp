@@ -1,5 +1,6 @@
 #include "batchcommand.h"
 
+#include "pipeline/areas.h"
 #include "pipeline/outputformats.h"
 #include "pipeline/outputnames.h"
 
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace cli {
 
@@ -193,6 +195,74 @@ UsageMistake takeName(BatchCommand &command, const QString &value)
     return {};
 }
 
+// A --region value read: the region, or why it cannot be one (`malformed`
+// when it is not four numbers as the option takes them).
+struct ReadRegion
+{
+    Region region;
+    bool malformed = false;
+    QString problem = {};
+};
+
+ReadRegion readRegion(const QString &value)
+{
+    ReadRegion read{{value, {}, false}};
+    const QStringList parts = value.split(QLatin1Char(','));
+    const auto percents = std::count_if(parts.begin(), parts.end(), [](const QString &part) {
+        return part.endsWith(QLatin1Char('%'));
+    });
+    // Pixels and percentages do not mix: a region means one or the other.
+    if (parts.size() != 4 || (percents != 0 && percents != 4)) {
+        read.malformed = true;
+        return read;
+    }
+    read.region.percent = percents == 4;
+    double numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        // Beyond any picture's size, and the sums stay within an int.
+        constexpr int MostPixels = 1'000'000;
+        if (read.region.percent) {
+            numbers[i] = parts.at(i).chopped(1).toDouble(&ok);
+            ok = ok && std::isfinite(numbers[i]) && numbers[i] <= 100;
+        } else {
+            const int number = parts.at(i).toInt(&ok);
+            numbers[i] = number;
+            ok = ok && number <= MostPixels && number >= -MostPixels;
+        }
+        // A place left of or above the picture is a slip, not a region.
+        if (!ok || (i < 2 && numbers[i] < 0)) {
+            read.malformed = true;
+            return read;
+        }
+    }
+    read.region.rect = QRectF(numbers[0], numbers[1], numbers[2], numbers[3]);
+    if (numbers[2] <= 0 || numbers[3] <= 0)
+        read.problem = pipeline::Areas::problem(QRect());
+    else if (read.region.percent)
+        // A percentage from 100 on lies outside every picture.
+        read.problem = pipeline::Areas::problem(read.region.rect.toAlignedRect(), QSize(100, 100));
+    return read;
+}
+
+UsageMistake takeRegion(BatchCommand &command, const QString &value)
+{
+    const ReadRegion read = readRegion(value);
+    if (read.malformed)
+        //: %1 is what the user gave. X, Y, W, H stand for where a region
+        //: starts, its width and its height.
+        return {QT_TRANSLATE_NOOP("cli::BatchCommand",
+                                  "--region takes X,Y,W,H in whole pixels from 0, or all four "
+                                  "in percent (10%,20%,30%,15%), not \"%1\""),
+                value};
+    if (!read.problem.isEmpty())
+        //: %1 is the region the user gave, %2 why it cannot be pixelated.
+        return {QT_TRANSLATE_NOOP("cli::BatchCommand", "--region \"%1\": %2"), value,
+                UsageMistake::Detail::RegionProblem};
+    command.regions << read.region;
+    return {};
+}
+
 // A switch: sets what it names.
 template <bool BatchCommand::*Field> UsageMistake turnOn(BatchCommand &command, const QString &)
 {
@@ -260,6 +330,20 @@ QList<Option> options()
                                       "skip a picture whose result's name is taken\n"
                                       "(not a failure) rather than add a number")),
          turnOn<&BatchCommand::skipExisting>},
+        {{QStringLiteral("region")},
+         QStringLiteral("X,Y,W,H"),
+         translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
+                                      "pixelate only this part of every picture: in\n"
+                                      "pixels, or all four in percent of its width and\n"
+                                      "height (10%,20%,30%,15%); may be repeated")),
+         takeRegion},
+        {{QStringLiteral("faces")},
+         {},
+         translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
+                                      "pixelate only the faces found (and the regions);\n"
+                                      "a picture without faces is skipped, not stored\n"
+                                      "(not a failure), unless --region is given")),
+         turnOn<&BatchCommand::faces>},
         {{QStringLiteral("j"), QStringLiteral("jobs")},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "N")),
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand",
@@ -351,6 +435,15 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
     return command;
 }
 
+QRect Region::onPicture(QSize picture) const
+{
+    if (!percent)
+        return rect.toRect();
+    const double x = picture.width() / 100.0;
+    const double y = picture.height() / 100.0;
+    return QRectF(rect.x() * x, rect.y() * y, rect.width() * x, rect.height() * y).toAlignedRect();
+}
+
 QString UsageMistake::toString() const
 {
     if (!text)
@@ -365,6 +458,8 @@ QString UsageMistake::toString() const
         return line.arg(*value, pipeline::OutputNames::problem(*value));
     case Detail::Formats:
         return line.arg(*value, formatWords().join(QStringLiteral(", ")));
+    case Detail::RegionProblem:
+        return line.arg(*value, readRegion(*value).problem);
     }
     return line.arg(*value);
 }
@@ -409,9 +504,9 @@ QString batchUsage(const QString &programName)
            QLatin1Char('\n') + list + QLatin1Char('\n') +
            translated(QT_TRANSLATE_NOOP(
                "cli::BatchCommand",
-               "Exit status: 0 when every picture was converted, 1 when any failed,\n"
-               "2 for a mistake on the command line, 130 when stopped by Ctrl+C,\n"
-               "141 when the reader of standard output went away.\n"));
+               "Exit status: 0 when every picture was converted or skipped as asked,\n"
+               "1 when any failed, 2 for a mistake on the command line, 130 when\n"
+               "stopped by Ctrl+C, 141 when the reader of standard output went away.\n"));
 }
 
 QString helpHint(const QString &programName)

@@ -3,6 +3,9 @@
 #include "pipeline/toolcommand.h"
 
 #include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +21,11 @@ struct UsageMistake
     enum class Detail
     {
         None,
-        NameProblem, // why the name pattern `value` cannot be used
-                     // (pipeline::OutputNames::problem())
-        Formats,     // the output formats' names
+        NameProblem,   // why the name pattern `value` cannot be used
+                       // (pipeline::OutputNames::problem())
+        Formats,       // the output formats' names
+        RegionProblem, // why the region `value` cannot be pixelated
+                       // (pipeline::Areas::problem())
     };
 
     // English, marked in the "cli::BatchCommand" context; none when `value`
@@ -32,6 +37,19 @@ struct UsageMistake
     bool isEmpty() const { return text == nullptr && !value; }
     // One line, in the language of the translations loaded now.
     QString toString() const;
+};
+
+// A part of every picture to pixelate, as --region gives it: in pixels,
+// or all four numbers in percent of the picture's width and height.
+struct Region
+{
+    QString given; // as the user wrote it
+    QRectF rect;   // pixels, or percent
+    bool percent = false;
+
+    // In the upright pixels of a picture of that size; a percentage is
+    // widened to whole pixels, so that nothing of it is left out.
+    QRect onPicture(QSize picture) const;
 };
 
 // What the command line asks for. Without an option the program opens its
@@ -62,6 +80,8 @@ struct BatchCommand
     bool keepStructure = false;         // results in the pictures' folders below the output
     std::optional<QString> namePattern; // checked; none: the stored one
     bool skipExisting = false;          // a taken name skips its picture
+    QList<Region> regions;              // the parts to pixelate; none: the whole picture
+    bool faces = false;                 // pixelate the faces found (beside the regions)
     bool convert = false;               // "--convert" was given
     bool help = false;                  // "--help" was given
     bool version = false;               // "--version" was given

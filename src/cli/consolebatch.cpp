@@ -4,6 +4,7 @@
 #include "identity/identity.h"
 #include "imagelist/foldertree.h"
 #include "imagelist/imagefiles.h"
+#include "pipeline/areas.h"
 #include "pipeline/batchfolders.h"
 #include "pipeline/outputformats.h"
 #include "pipeline/privatefolder.h"
@@ -102,18 +103,73 @@ ConsoleBatch::ConsoleBatch(const ConsoleBatchSetup &setup, std::FILE *out, std::
     connect(&m_batch, &pipeline::Batch::imageStarted, this, &ConsoleBatch::imageStarted);
     connect(&m_batch, &pipeline::Batch::imageFinished, this, &ConsoleBatch::imageFinished);
     connect(&m_batch, &pipeline::Batch::finished, this, &ConsoleBatch::batchFinished);
+    connect(&m_search, &faces::FaceSearch::found, this,
+            [this](int searched, const QList<QRect> &found) {
+                facesKnown(searched, {found, {}});
+            });
+    connect(&m_search, &faces::FaceSearch::failed, this,
+            [this](int searched, const QString &reason) {
+                facesKnown(searched, {{}, reason});
+            });
+    // From now on an empty answer of nextImage() ends the batch.
+    connect(&m_search, &faces::FaceSearch::finished, &m_batch,
+            [this] { m_batch.setMoreToCome(false); });
 }
 
 void ConsoleBatch::start(const QList<NamedPicture> &pictures)
 {
     m_pictures = pictures;
     m_batch.setParallel(m_setup.jobs, platform::availableMemory());
+    QStringList paths;
+    if (m_setup.faces) {
+        m_faces.resize(m_pictures.size());
+        for (qsizetype number = 0; number < m_pictures.size(); ++number) {
+            if (!m_pictures.at(number).refusal.isEmpty())
+                continue;
+            m_searched << number;
+            paths << m_pictures.at(number).name.openable();
+        }
+    }
+    // The batch waits for the faces of the picture whose turn it is, while
+    // those before it convert.
+    m_batch.setMoreToCome(!paths.isEmpty());
     m_batch.start(m_setup.toolFolder, m_setup.tempFolder, [this] { return nextImage(); });
+    if (!paths.isEmpty())
+        m_search.start(paths);
 }
 
 void ConsoleBatch::stop()
 {
+    // The batch first: the search's end would have it ask for more.
     m_batch.stop();
+    m_search.cancel();
+}
+
+void ConsoleBatch::facesKnown(int searched, const faces::PictureFaces &outcome)
+{
+    m_faces[m_searched.at(searched)] = outcome;
+    m_batch.imagesReady();
+}
+
+std::variant<QList<QRect>, QString> ConsoleBatch::areasOf(qsizetype number, QSize size) const
+{
+    QList<QRect> areas;
+    for (const Region &region : m_setup.regions) {
+        const QRect area = region.onPicture(size);
+        // Not pixelating what the user asked to hide, and storing the
+        // picture all the same, would be worse than failing it.
+        if (const QString problem = pipeline::Areas::problem(area, size); !problem.isEmpty())
+            //: %1 is the region as given with --region, %2 why it cannot be
+            //: pixelated on this picture.
+            return tr("the region %1: %2").arg(region.given, problem);
+        areas << area;
+    }
+    if (!m_setup.faces)
+        return areas;
+    const faces::PictureFaces &found = *m_faces.at(number);
+    if (!found.error.isEmpty())
+        return found.error;
+    return faces::withFaces(areas, found.faces);
 }
 
 std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
@@ -122,8 +178,19 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
     // converted is said in its place in the order, and nothing is decoded
     // twice (the tool decodes it).
     while (m_next < m_pictures.size()) {
-        const qsizetype number = m_next++;
+        const qsizetype number = m_next;
         const NamedPicture &picture = m_pictures.at(number);
+        // Its turn comes again once its faces are known.
+        if (m_setup.faces && picture.refusal.isEmpty() && !m_faces.at(number)) {
+            if (m_setup.terminal && !m_setup.quiet && m_searchShown != number) {
+                m_searchShown = number;
+                //: Progress while the batch waits for a picture's faces; %1
+                //: is its name.
+                progress(tr("%1: finding faces").arg(picture.shown));
+            }
+            return std::nullopt;
+        }
+        ++m_next;
         if (!picture.refusal.isEmpty()) {
             failed(picture, picture.refusal);
             continue;
@@ -135,6 +202,17 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             continue;
         }
         const auto &facts = std::get<imagelist::ImageFacts>(probed);
+        const std::variant<QList<QRect>, QString> areas = areasOf(number, facts.size);
+        if (const QString *refusal = std::get_if<QString>(&areas)) {
+            failed(picture, *refusal);
+            continue;
+        }
+        // Faces asked for and none found: storing the picture as it is
+        // would show what was to be hidden.
+        if (m_setup.faces && std::get<QList<QRect>>(areas).isEmpty()) {
+            skippedFaceless(picture);
+            continue;
+        }
         m_taken.append(number);
         return pipeline::BatchImage{
             .input = picture.name,
@@ -151,6 +229,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             .takenNames =
                 m_setup.skipExisting ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
             .blockSize = m_setup.blockSize,
+            .areas = std::get<QList<QRect>>(areas),
         };
     }
     return std::nullopt;
@@ -191,6 +270,16 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
         progress(picture.shown + QStringLiteral(" -> ") + storedAs);
 }
 
+void ConsoleBatch::skippedFaceless(const NamedPicture &picture)
+{
+    ++m_done;
+    ++m_faceless;
+    clearLine();
+    if (!m_setup.quiet)
+        //: A picture skipped under --faces; %1 is its name.
+        write(m_err, tr("%1: no faces found, skipped").arg(picture.shown) + QLatin1Char('\n'));
+}
+
 void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)
 {
     ++m_done;
@@ -203,7 +292,7 @@ void ConsoleBatch::outputFailed(int error)
 {
     // A result nobody learns of is as good as lost: no more are made.
     m_outputError = error;
-    m_batch.stop();
+    stop();
     // A reader that had enough (head) closes the pipe; that is no mistake
     // to report.
     if (error == EPIPE)
@@ -243,7 +332,7 @@ void ConsoleBatch::batchFinished(int stored, int, bool stopped)
         return Q_EMIT finished(m_outputError == EPIPE ? 128 + SIGPIPE : 1);
     if (!m_setup.quiet)
         write(m_err, pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged(),
-                                            m_batch.skipped()) +
+                                            m_batch.skipped() + m_faceless) +
                          QLatin1Char('\n'));
     Q_EMIT finished(stopped ? 130 : m_failed > 0 ? 1 : 0);
 }
@@ -310,6 +399,21 @@ QString choicesLine(const ConsoleBatchSetup &setup, const QList<Origin> &origins
         parts << QCoreApplication::translate("cli::ConsoleBatch",
                                              "keeping the date, camera and copyright") +
                      from(5);
+    QStringList regions;
+    for (const Region &region : setup.regions)
+        regions << region.given;
+    if (!regions.isEmpty())
+        //: The choices line: %1 is the parts of every picture to pixelate,
+        //: as given ("0,0,100,50 10%,20%,30%,15%").
+        parts << (regions.size() == 1
+                      ? QCoreApplication::translate("cli::ConsoleBatch", "region %1")
+                      : QCoreApplication::translate("cli::ConsoleBatch", "regions %1"))
+                         .arg(regions.join(QLatin1Char(' '))) +
+                     QStringLiteral(" (--region)");
+    if (setup.faces)
+        //: The choices line: only the faces found are pixelated.
+        parts << QCoreApplication::translate("cli::ConsoleBatch", "faces") +
+                     QStringLiteral(" (--faces)");
     QString line = setup.program + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
     if (fromSettings)
         line += QStringLiteral("; settings.ini: ") + platform::displayPath(settingsFile);
@@ -414,6 +518,8 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
                                                 "results: %3")
                         .arg(setup.namePattern, stored.fileName(), problem));
     setup.skipExisting = command.skipExisting || stored.skipsTakenNames();
+    setup.regions = command.regions;
+    setup.faces = command.faces;
     setup.terminal = ::isatty(STDERR_FILENO) == 1;
     setup.program = program;
     // A reader that goes away shows as a failed write, so the batch stops

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/batchcommand.h"
+#include "faces/facesearch.h"
 #include "pipeline/batch.h"
 
 #include <QList>
@@ -7,10 +9,10 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
+#include <variant>
 
 namespace cli {
-
-struct BatchCommand;
 
 // One picture the command line names: `shown` is how the user named it
 // (or the folder that could not be read). `refusal` says why it cannot be
@@ -47,9 +49,13 @@ struct ConsoleBatchSetup
     bool keepStructure = false; // results go into the pictures' folders below the destination
     QString namePattern = pipeline::OutputNames::defaultPattern(); // checked by the caller
     bool skipExisting = false; // a picture whose result's name is taken is skipped
-    bool quiet = false;        // no progress
-    bool terminal = false;     // progress on one line that updates itself
-    QString program;           // names the program in its own messages
+    QList<Region> regions;     // the parts of every picture to pixelate
+    // The faces found are pixelated (beside the regions); without regions
+    // a picture without faces is skipped.
+    bool faces = false;
+    bool quiet = false;    // no progress
+    bool terminal = false; // progress on one line that updates itself
+    QString program;       // names the program in its own messages
 };
 
 // Converts the pictures with the window's batch engine, writing each
@@ -62,6 +68,9 @@ public:
     ConsoleBatch(const ConsoleBatchSetup &setup, std::FILE *out, std::FILE *err,
                  QObject *parent = nullptr);
 
+    // With faces to pixelate, their search runs ahead of the conversions,
+    // one picture after the other, and each picture is handed to the batch
+    // once its faces are known.
     void start(const QList<NamedPicture> &pictures);
     // Ends the running tools; nothing half-written is left.
     void stop();
@@ -74,10 +83,14 @@ Q_SIGNALS:
 
 private:
     std::optional<pipeline::BatchImage> nextImage();
+    // The areas of a picture of that size, or why it cannot be converted.
+    std::variant<QList<QRect>, QString> areasOf(qsizetype number, QSize size) const;
+    void facesKnown(int searched, const faces::PictureFaces &outcome);
     void imageStarted(int index, const platform::FileName &input);
     void imageFinished(int index, const pipeline::ConversionResult &result);
     void batchFinished(int stored, int failed, bool stopped);
     void failed(const NamedPicture &picture, const QString &reason);
+    void skippedFaceless(const NamedPicture &picture);
     void progress(const QString &line);
     void clearLine(); // the terminal's progress line, when one is shown
     void outputFailed(int error);
@@ -89,6 +102,11 @@ private:
     QList<NamedPicture> m_pictures;
     qsizetype m_next = 0;
     QList<qsizetype> m_taken; // the picture each batch index stands for
+    faces::FaceSearch m_search;
+    QList<qsizetype> m_searched;                       // the picture each searched path stands for
+    QList<std::optional<faces::PictureFaces>> m_faces; // by picture, once searched
+    int m_faceless = 0;                                // skipped for having no faces
+    qsizetype m_searchShown = -1; // the picture whose search the terminal shows
     int m_done = 0;
     int m_failed = 0;        // refused, or the tool made nothing
     bool m_lineOpen = false; // the terminal's progress line waits for its end

@@ -132,6 +132,19 @@ void Batch::setParallel(int conversions, qint64 memory)
     m_memoryLimit = memory;
 }
 
+void Batch::setMoreToCome(bool more)
+{
+    m_moreToCome = more;
+    if (!more)
+        imagesReady();
+}
+
+void Batch::imagesReady()
+{
+    if (m_running && !m_stopping)
+        startMore();
+}
+
 void Batch::start(const QString &toolFolder, const QString &tempFolder, NextImage next)
 {
     Q_ASSERT(!m_running);
@@ -180,10 +193,13 @@ void Batch::stop()
         return;
     m_stopping = true;
     m_waiting.reset();
-    // The batch ends when the last running conversion reports.
+    // The batch ends when the last running conversion reports; one that
+    // waits for images with none running ends now.
     for (Slot &slot : m_slots)
         if (slot.index >= 0)
             slot.conversion->stop();
+    if (runningCount() == 0)
+        QMetaObject::invokeMethod(this, &Batch::startMore, Qt::QueuedConnection);
 }
 
 int Batch::runningCount() const
@@ -203,7 +219,7 @@ void Batch::startMore()
             break;
         if (!m_waiting && !m_listDone) {
             m_waiting = m_next();
-            m_listDone = !m_waiting;
+            m_listDone = !m_waiting && !m_moreToCome;
         }
         if (!m_waiting)
             break;

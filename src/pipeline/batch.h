@@ -118,6 +118,16 @@ public:
     // of the cores as threads. For the next start().
     void setParallel(int conversions, qint64 memory = -1);
 
+    // For images that become ready later than their turn (a search that
+    // runs ahead of the batch): while `more` is true, `next` answering
+    // nothing means "none ready yet", and the batch, converting or idle,
+    // waits for imagesReady(); an empty answer then ends the list only
+    // once this is false again. Setting it false while the batch runs asks
+    // `next` once more. Kept for later start()s.
+    void setMoreToCome(bool more);
+    // Asks `next` again for images to fill the free conversions.
+    void imagesReady();
+
     // `toolFolder` holds the tool; `tempFolder` is private to this process.
     void start(const QString &toolFolder, const QString &tempFolder, NextImage next);
     // Ends the running tools and the batch; nothing half-written is left.
@@ -182,6 +192,7 @@ private:
     bool m_running = false;
     bool m_stopping = false;
     bool m_listDone = false;
+    bool m_moreToCome = false;
 };
 
 } // namespace pipeline

@@ -1,10 +1,12 @@
 #include "cli/batchcommand.h"
+#include "faces/facefinder.h"
 #include "pipeline/conversion.h"
 #include "pipeline/outputformats.h"
 #include "platform/filenames.h"
 #include "testfiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,43 @@ QList<QByteArray> entryNames(const QByteArray &folder)
         ::closedir(dir);
     }
     return names;
+}
+
+// Where the result differs from the source outside `areas`, or an area in
+// which it is not pixelated (most pixels as they were, or nearly a colour
+// a pixel, as in the source); empty when only the areas are pixelated.
+QString pixelatedOnlyIn(const QImage &result, const QImage &source, const QList<QRect> &areas)
+{
+    if (result.size() != source.size())
+        return QStringLiteral("another size");
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            if (std::none_of(areas.begin(), areas.end(),
+                             [&](const QRect &area) { return area.contains(x, y); }) &&
+                result.pixel(x, y) != source.pixel(x, y))
+                return QStringLiteral("changed at %1,%2").arg(x).arg(y);
+    for (const QRect &area : areas) {
+        qsizetype same = 0;
+        QSet<QRgb> colours;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                same += result.pixel(x, y) == source.pixel(x, y);
+                colours.insert(result.pixel(x, y));
+            }
+        }
+        const qsizetype pixels = qsizetype(area.width()) * area.height();
+        if (same * 2 > pixels || colours.size() * 4 > pixels)
+            return QStringLiteral("not pixelated in %1,%2 %3x%4: %5 of %6 pixels as they were, "
+                                  "%7 colours")
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height())
+                .arg(same)
+                .arg(pixels)
+                .arg(colours.size());
+    }
+    return {};
 }
 
 } // namespace
@@ -198,6 +238,19 @@ private Q_SLOTS:
             << QStringList{"--convert", "--name", "{unknown}", "a"} << A::Usage << QStringList{};
         QTest::newRow("empty name")
             << QStringList{"--convert", "--name=", "a"} << A::Usage << QStringList{};
+        QTest::newRow("regions and faces")
+            << QStringList{"--convert", "--region", "0,0,10,5", "--region=10%,0%,2.5%,100%",
+                           "--faces",   "a"}
+            << A::Convert << QStringList{"a"};
+        QTest::newRow("region mixing pixels and percent")
+            << QStringList{"--convert", "--region", "10%,0,10,10", "a"} << A::Usage
+            << QStringList{};
+        QTest::newRow("region from 100 %")
+            << QStringList{"--convert", "--region", "100%,0%,10%,10%", "a"} << A::Usage
+            << QStringList{};
+        QTest::newRow("region beyond 100 %")
+            << QStringList{"--convert", "--region", "0%,0%,101%,10%", "a"} << A::Usage
+            << QStringList{};
     }
     void parsing()
     {
@@ -209,6 +262,14 @@ private Q_SLOTS:
         QCOMPARE(command.action == BatchCommand::Action::Usage, !command.error.isEmpty());
         if (action == BatchCommand::Action::Convert)
             QCOMPARE(command.inputs, inputs);
+        if (QTest::currentDataTag() == QByteArray("regions and faces")) {
+            QCOMPARE(command.regions.size(), 2);
+            QVERIFY(command.faces);
+            // Percentages become pixels on each picture, widened to whole ones.
+            QCOMPARE(command.regions.at(0).onPicture(QSize(7, 3)), QRect(0, 0, 10, 5));
+            QCOMPARE(command.regions.at(1).onPicture(QSize(200, 30)), QRect(20, 0, 5, 30));
+            QCOMPARE(command.regions.at(1).onPicture(QSize(50, 30)), QRect(5, 0, 2, 30));
+        }
         if (QTest::currentDataTag() == QByteArray("short options")) {
             QCOMPARE(command.effect, pipeline::Effect::Quadtree);
             QCOMPARE(command.scale, 5);
@@ -323,6 +384,24 @@ private Q_SLOTS:
                 {"--name", badValue("--name", "{x}",
                                     "--name \"{x}\": {x} is no placeholder: use {name}, {effect}, "
                                     "{scale} or {n}")},
+                {"--region, a part missing",
+                 badValue("--region", "1,2,3",
+                          "--region takes X,Y,W,H in whole pixels from 0, or all four in "
+                          "percent (10%,20%,30%,15%), not \"1,2,3\"")},
+                {"--region, not a number",
+                 badValue("--region", "1,2,3,x",
+                          "--region takes X,Y,W,H in whole pixels from 0, or all four in "
+                          "percent (10%,20%,30%,15%), not \"1,2,3,x\"")},
+                {"--region, negative",
+                 badValue("--region", "-4,2,3,5",
+                          "--region takes X,Y,W,H in whole pixels from 0, or all four in "
+                          "percent (10%,20%,30%,15%), not \"-4,2,3,5\"")},
+                {"--region, no width",
+                 badValue("--region", "1,2,0,5",
+                          "--region \"1,2,0,5\": the area has no width or height")},
+                {"--region, a negative height",
+                 badValue("--region", "10%,20%,30%,-1%",
+                          "--region \"10%,20%,30%,-1%\": the area has no width or height")},
                 {"a value missing",
                  {{"--convert", "a.png", "-o"}, 2, false, "^tessaloom: -o needs a value$"}},
                 // The file's result is printed: it was taken for a file.
@@ -382,6 +461,12 @@ private Q_SLOTS:
             << "tessaloom: effect simple (default), blocks of 8 px (settings.ini), format PNG "
                "(--format), output {out} (--output), keeping the date, camera and copyright "
                "(settings.ini); settings.ini: {ini}";
+        QTest::newRow("regions and faces")
+            << QStringList{"-o", "out", "--region", "0,0,10,10", "--faces", "--region=5%,5%,1%,1%"}
+            << window
+            << "tessaloom: effect simple (default), scale 10 (settings.ini), format WEBP "
+               "(settings.ini), quality 20 (settings.ini), output {out} (--output), regions "
+               "0,0,10,10 5%,5%,1%,1% (--region), faces (--faces); settings.ini: {ini}";
         QTest::newRow("quiet") << QStringList{"-q", "-o", "out"} << window << QString();
     }
     void theChoicesLine()
@@ -834,6 +919,121 @@ private Q_SLOTS:
                  stdErr.constData());
         QCOMPARE(readFile(mine), QByteArray("the user's own file"));
         QCOMPARE(readFile(settingsFile), settings);
+    }
+
+    // --region pixelates that part of every picture, given in pixels or in
+    // percent of the picture's size; one that lies outside a picture fails
+    // it.
+    void onlyTheRegions_data()
+    {
+        QTest::addColumn<QStringList>("regions");
+        QTest::addColumn<QList<QRect>>("areas"); // none: the picture fails
+        QTest::newRow("pixels") << QStringList{"--region", "20,10,60,40"}
+                                << QList<QRect>{QRect(20, 10, 60, 40)};
+        QTest::newRow("percent") << QStringList{"--region=10%,10%,30%,40%"}
+                                 << QList<QRect>{QRect(20, 10, 60, 40)};
+        QTest::newRow("two, one past the edge")
+            << QStringList{"--region", "0,0,20,20", "--region", "75%,50%,50%,50%"}
+            << QList<QRect>{QRect(0, 0, 20, 20), QRect(150, 50, 50, 50)};
+        QTest::newRow("one outside the picture")
+            << QStringList{"--region", "0,0,20,20", "--region", "200,0,20,20"} << QList<QRect>();
+    }
+    void onlyTheRegions()
+    {
+        QFETCH(QStringList, regions);
+        QFETCH(QList<QRect>, areas);
+        QVERIFY(writePicture(path(QStringLiteral("one.png")), 200, 100));
+        QByteArray out;
+        QByteArray err;
+        const int status = run(QStringList{"--convert", "-b", "5", "-f", "png", "-o", "out"} +
+                                   regions + QStringList{"one.png"},
+                               &out, &err);
+        const QString result = path(QStringLiteral("out/one.png"));
+        if (areas.isEmpty()) {
+            QCOMPARE(status, 1);
+            QVERIFY2(err.contains(path(QStringLiteral("one.png")).toUtf8() +
+                                  ": the region 200,0,20,20: the area lies outside the picture\n"),
+                     err.constData());
+            QVERIFY(!QFileInfo::exists(result));
+            return;
+        }
+        QCOMPARE(status, 0);
+        QCOMPARE(out, result.toUtf8() + '\n');
+        const QString problem =
+            pixelatedOnlyIn(QImage(result), QImage(path(QStringLiteral("one.png"))), areas);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // --faces pixelates the faces found and nothing else; a picture without
+    // faces is skipped, stored only when --region gives it something to
+    // pixelate. The search runs ahead of the conversions, which keep the
+    // pictures' order in their numbers.
+    void onlyTheFaces_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QList<QRect>>("regions");
+        QTest::newRow("faces") << QStringList{"--faces"} << QList<QRect>();
+        QTest::newRow("faces and a region")
+            << QStringList{"--region", "0,0,100,50", "--faces"} << QList<QRect>{{0, 0, 100, 50}};
+    }
+    void onlyTheFaces()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QList<QRect>, regions);
+        // KPhotoAlbum's demo pictures, as the face finder's tests use them,
+        // as PNGs, so that the tool reads the pixels the test reads.
+        const QString demo = QStringLiteral("/usr/share/kphotoalbum/demo/");
+        const QList<std::pair<QString, QString>> photos = {{"qt-logo.jpg", "1-group.png"},
+                                                           {"grand_canyon_3.jpg", "2-canyon.png"},
+                                                           {"jesper_2.jpg", "3-closeup.png"}};
+        QDir().mkpath(path(QStringLiteral("in")));
+        for (const auto &[name, copy] : photos) {
+            if (!QFile::exists(demo + name))
+                QSKIP("The demo pictures of the package \"kphotoalbum\" are missing: "
+                      "scripts/install-deps.sh --test installs them.");
+            QImage picture(demo + name);
+            picture.setColorSpace({}); // its numbers alone, as the result keeps them
+            QVERIFY(picture.save(path(QStringLiteral("in/") + copy)));
+        }
+        // The men's faces, marked by hand: each is pixelated.
+        const QList<QRect> men = {QRect(150, 85, 136, 161), QRect(340, 65, 151, 186),
+                                  QRect(565, 35, 151, 181)};
+
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(QStringList{"--convert", "-j", "2", "-b", "8", "-f", "png", "-o", "out",
+                                 "--name", "{n}-{name}"} +
+                         options + QStringList{"in"},
+                     &out, &err),
+                 0);
+        int converted = 0;
+        for (const auto &[name, copy] : photos) {
+            const QString source = path(QStringLiteral("in/") + copy);
+            const auto found = faces::findFaces(source);
+            QVERIFY(std::holds_alternative<QList<QRect>>(found));
+            const QList<QRect> areas = faces::withFaces(regions, std::get<QList<QRect>>(found));
+            if (areas.isEmpty()) {
+                QCOMPARE(name, QStringLiteral("grand_canyon_3.jpg"));
+                QVERIFY2(err.contains(source.toUtf8() + ": no faces found, skipped\n"),
+                         err.constData());
+                QVERIFY(!out.contains(copy.toUtf8()));
+                continue;
+            }
+            // {n}: the picture's place among those the batch converts.
+            const QString stored = path(QStringLiteral("out/%1-%2").arg(++converted).arg(copy));
+            QVERIFY2(out.contains(stored.toUtf8() + '\n'), out.constData());
+            const QImage result(stored);
+            const QString problem = pixelatedOnlyIn(result, QImage(source), areas);
+            QVERIFY2(problem.isEmpty(), qPrintable(copy + QStringLiteral(": ") + problem));
+            if (copy == QStringLiteral("1-group.png"))
+                for (const QRect &face : men)
+                    QVERIFY2(pixelatedOnlyIn(result.copy(face), QImage(source).copy(face),
+                                             {QRect(QPoint(), face.size())})
+                                 .isEmpty(),
+                             "a face is not pixelated");
+        }
+        QVERIFY2(err.contains(regions.isEmpty() ? "2 converted, 1 skipped\n" : "3 converted\n"),
+                 err.constData());
     }
 
     // -r walks the folders below those given; --keep-structure puts each

@@ -1708,6 +1708,51 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(startedIn + QStringLiteral("/out")));
     }
 
+    // Images that become ready later than their turn: an empty answer
+    // waits while more are to come, the batch takes each once told, and it
+    // ends only when the list is closed; stopped while waiting, it ends.
+    void aBatchWaitsForImagesToCome()
+    {
+        QTemporaryDir out;
+        Batch batch;
+        batch.setParallel(2);
+        batch.setMoreToCome(true);
+        QSignalSpy started(&batch, &Batch::imageStarted);
+        QSignalSpy finished(&batch, &Batch::finished);
+        int ready = 0;
+        int asked = 0;
+        batch.start(m_toolFolder, m_tempFolder, [&]() -> std::optional<BatchImage> {
+            ++asked;
+            if (ready == 0)
+                return std::nullopt;
+            --ready;
+            return BatchImage{platform::FileName(m_input), out.path(), "PNG", Effect::Simple, 5};
+        });
+        QTRY_VERIFY(asked > 0);
+        QVERIFY(started.isEmpty());
+        ready = 1;
+        batch.imagesReady();
+        QCOMPARE(started.size(), 1);
+        QSignalSpy imageDone(&batch, &Batch::imageFinished);
+        QVERIFY(imageDone.wait(60000));
+        QVERIFY(batch.isRunning()); // idle, waiting for the next
+        QVERIFY(finished.isEmpty());
+        ready = 1;
+        batch.setMoreToCome(false); // asks once more, then ends
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(finished.first().at(0).toInt(), 2);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
+
+        finished.clear();
+        batch.setMoreToCome(true);
+        batch.start(m_toolFolder, m_tempFolder, [] { return std::optional<BatchImage>(); });
+        batch.stop();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().at(2).toBool(), true); // stopped
+        QCOMPARE(finished.first().at(0).toInt(), 0);
+    }
+
     void privateFolder()
     {
         QTemporaryDir base;
