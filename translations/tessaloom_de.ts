@@ -1007,24 +1007,6 @@ nicht gespeichert (kein Fehler), außer mit --region</translation>
     </message>
 </context>
 <context>
-    <name>faces::FaceFinder</name>
-    <message>
-        <source>The face data %1 is missing. Install the package &quot;opencv-data&quot;.</source>
-        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
-        <translation>Die Gesichtsdaten %1 fehlen. Installieren Sie das Paket „opencv-data“.</translation>
-    </message>
-    <message>
-        <source>The face data %1 cannot be read.</source>
-        <extracomment>%1 is the path of a file of face data that the program needs.</extracomment>
-        <translation>Die Gesichtsdaten %1 können nicht gelesen werden.</translation>
-    </message>
-    <message>
-        <source>The search for faces failed: %1</source>
-        <extracomment>%1 is the face detector&apos;s own explanation, in English.</extracomment>
-        <translation>Die Suche nach Gesichtern ist fehlgeschlagen: %1</translation>
-    </message>
-</context>
-<context>
     <name>feedback::FeedbackDialog</name>
     <message>
         <source>%1 feedback</source>
