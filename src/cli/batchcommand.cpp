@@ -76,7 +76,7 @@ UsageMistake parserMistake(const QCommandLineParser &parser, const QStringList &
                            const QList<Option> &table)
 {
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
-        const QString name = unknown.constFirst();
+        const QString &name = unknown.constFirst();
         const QString longName = QStringLiteral("--") + name;
         const bool isLong = std::any_of(options.begin(), options.end(), [&](const QString &given) {
             return given == longName || given.startsWith(longName + QLatin1Char('='));
@@ -178,7 +178,7 @@ UsageMistake takeOutput(BatchCommand &command, const QString &value)
 UsageMistake takeJobs(BatchCommand &command, const QString &value)
 {
     std::optional<int> jobs;
-    const UsageMistake error = takeNumber(
+    UsageMistake error = takeNumber(
         jobs, value, 1, 1024,
         QT_TRANSLATE_NOOP("cli::BatchCommand", "--jobs takes a number of 1 or more, not \"%1\""));
     command.jobs = jobs.value_or(0);
@@ -448,7 +448,7 @@ QString UsageMistake::toString() const
 {
     if (!text)
         return value.value_or(QString());
-    const QString line = translated(text);
+    QString line = translated(text);
     if (!value)
         return line;
     switch (detail) {
