@@ -51,9 +51,9 @@ complete_words() {
     bash -i -c '
       . /usr/share/bash-completion/bash_completion
       __load_completion tessaloom || exit 1
-      spec=$(complete -p tessaloom) || exit 1
-      echo "$spec"
-      function=$(echo "$spec" | sed -n "s/.*-F \([^ ]*\).*/\1/p")
+      registered=$(complete -p tessaloom) || exit 1
+      echo "$registered"
+      function=$(echo "$registered" | sed -n "s/.*-F \([^ ]*\).*/\1/p")
       COMP_WORDS=(tessaloom "$@")
       COMP_CWORD=$#
       COMP_LINE="tessaloom $*"
