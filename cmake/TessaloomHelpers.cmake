@@ -28,12 +28,12 @@ function(tessaloom_module name)
     set_property(GLOBAL APPEND PROPERTY TESSALOOM_MODULES ${name})
 endfunction()
 
-# The README's layout table is the order of the modules: each may link, and
-# include headers of, only those in rows above its own. Fails the
-# configuration on a module that links one further down, on a source or
-# header in a module's folder that includes one from a folder further down
-# ("app/..." in src/pipeline), or on a module that the table leaves out.
-# Includes are read when the build is configured.
+# The layout table in docs/development.md is the order of the modules:
+# each may link, and include headers of, only those in rows above its own.
+# Fails the configuration on a module that links one further down, on a
+# source or header in a module's folder that includes one from a folder
+# further down ("app/..." in src/pipeline), or on a module that the table
+# leaves out. Includes are read when the build is configured.
 function(tessaloom_check_layers readme)
     file(STRINGS "${readme}" rows REGEX "^\\| `src/[a-z]+`")
     set(order "")
