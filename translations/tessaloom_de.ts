@@ -653,6 +653,7 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
     <name>app::RegionsController</name>
     <message>
         <source>Edit Regions</source>
+        <extracomment>The step Undo takes back: regions drawn, moved, resized or deleted.</extracomment>
         <translation>Bereiche bearbeiten</translation>
     </message>
 </context>
