@@ -480,27 +480,7 @@
     </message>
 </context>
 <context>
-    <name>app::BatchReporter</name>
-    <message>
-        <source>Open Folder</source>
-        <translation>Ordner öffnen</translation>
-    </message>
-    <message>
-        <source>The desktop has no file manager to open this folder.</source>
-        <translation>Der Desktop hat keinen Dateimanager, der diesen Ordner öffnen kann.</translation>
-    </message>
-</context>
-<context>
-    <name>app::ConversionController</name>
-    <message>
-        <source>Generating Preview Image...</source>
-        <translation>Vorschaubild wird erstellt...</translation>
-    </message>
-    <message>
-        <source>No preview: %1</source>
-        <extracomment>In the status bar; %1 says why, as a sentence of its own.</extracomment>
-        <translation>Keine Vorschau: %1</translation>
-    </message>
+    <name>app::BatchController</name>
     <message>
         <source>File not found!
 
@@ -509,6 +489,11 @@
         <translation>Datei nicht gefunden!
 
 %1</translation>
+    </message>
+    <message>
+        <source>The name pattern &quot;%1&quot; cannot name results: %2</source>
+        <extracomment>%1 is the pattern, %2 why it cannot be used.</extracomment>
+        <translation>Das Namensmuster „%1“ ist unbrauchbar: %2</translation>
     </message>
     <message>
         <source>Processing %1...</source>
@@ -524,10 +509,16 @@
         <source>Completed</source>
         <translation>Abgeschlossen</translation>
     </message>
+</context>
+<context>
+    <name>app::BatchReporter</name>
     <message>
-        <source>The name pattern &quot;%1&quot; cannot name results: %2</source>
-        <extracomment>%1 is the pattern, %2 why it cannot be used.</extracomment>
-        <translation>Das Namensmuster „%1“ ist unbrauchbar: %2</translation>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>The desktop has no file manager to open this folder.</source>
+        <translation>Der Desktop hat keinen Dateimanager, der diesen Ordner öffnen kann.</translation>
     </message>
 </context>
 <context>
@@ -646,6 +637,29 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
         <translation>FEHLER</translation>
     </message>
     <message>
+        <source>Remove Converted from List</source>
+        <extracomment>The step Undo takes back.</extracomment>
+        <translation>Konvertierte aus der Liste entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>app::Program</name>
+    <message>
+        <source>The session bus does not answer: starting without accessibility and desktop notifications.</source>
+        <translation>Der Sitzungsbus antwortet nicht: Start ohne Barrierefreiheit und Desktop-Benachrichtigungen.</translation>
+    </message>
+</context>
+<context>
+    <name>app::RegionsController</name>
+    <message>
+        <source>Edit Regions</source>
+        <extracomment>The step Undo takes back: regions drawn, moved, resized or deleted.</extracomment>
+        <translation>Bereiche bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>app::SettingsController</name>
+    <message>
         <source>Restart Application?</source>
         <extracomment>Asked before the settings go back to their defaults, which starts the program anew.</extracomment>
         <translation>Programm neu starten?</translation>
@@ -661,22 +675,6 @@ Der Desktop hat keinen Webbrowser, der die Hilfe öffnen kann.</translation>
     <message>
         <source>No</source>
         <translation>Nein</translation>
-    </message>
-    <message>
-        <source>Remove Converted from List</source>
-        <extracomment>The step Undo takes back.</extracomment>
-        <translation>Konvertierte aus der Liste entfernen</translation>
-    </message>
-    <message>
-        <source>Edit Regions</source>
-        <translation>Bereiche bearbeiten</translation>
-    </message>
-</context>
-<context>
-    <name>app::Program</name>
-    <message>
-        <source>The session bus does not answer: starting without accessibility and desktop notifications.</source>
-        <translation>Der Sitzungsbus antwortet nicht: Start ohne Barrierefreiheit und Desktop-Benachrichtigungen.</translation>
     </message>
 </context>
 <context>
@@ -1316,6 +1314,18 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>The picture has changed.</source>
         <extracomment>Why the preview failed: the file changed after its size was read.</extracomment>
         <translation>Das Bild hat sich geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>pipeline::PreviewState</name>
+    <message>
+        <source>Generating Preview Image...</source>
+        <translation>Vorschaubild wird erstellt...</translation>
+    </message>
+    <message>
+        <source>No preview: %1</source>
+        <extracomment>In the status bar; %1 says why, as a sentence of its own.</extracomment>
+        <translation>Keine Vorschau: %1</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,7 @@
 #include "batchreporter.h"
 
+#include "batchcontroller.h"
 #include "batchrows.h"
-#include "conversioncontroller.h"
 #include "pipeline/batchreport.h"
 #include "platform/desktopnotifier.h"
 #include "platform/shell.h"
@@ -22,11 +22,10 @@ const QString OpenFolderAction = QStringLiteral("open-folder");
 
 BatchReporter::BatchReporter(const Parts &parts, QObject *parent) : QObject(parent), m_parts(parts)
 {
-    using Conversions = ConversionController;
-    connect(&parts.conversions, &Conversions::batchStarted, this, &BatchReporter::batchStarted);
-    connect(&parts.conversions, &Conversions::progressChanged, this,
-            &BatchReporter::progressChanged);
-    connect(&parts.conversions, &Conversions::batchReported, this, &BatchReporter::batchReported);
+    using Batch = BatchController;
+    connect(&parts.batch, &Batch::batchStarted, this, &BatchReporter::batchStarted);
+    connect(&parts.batch, &Batch::progressChanged, this, &BatchReporter::progressChanged);
+    connect(&parts.batch, &Batch::batchReported, this, &BatchReporter::batchReported);
     using Results = widgets::BatchResults;
     connect(&parts.results, &Results::failureChosen, this, &BatchReporter::findRow);
     connect(&parts.results, &Results::openDestinationClicked, this,
@@ -83,7 +82,7 @@ void BatchReporter::batchReported(const pipeline::BatchReport &report)
 
 void BatchReporter::findRow(int image)
 {
-    const int row = m_parts.conversions.batchRows().rowOf(image);
+    const int row = m_parts.batch.batchRows().rowOf(image);
     if (row < 0) {
         m_parts.results.setFindable(image, false);
         return;
@@ -97,10 +96,10 @@ void BatchReporter::findRow(int image)
 void BatchReporter::rowsMoving(int first, int last, bool arrived)
 {
     // While a batch runs the marks are its own, not those of the view's.
-    if (m_parts.conversions.isConverting())
+    if (m_parts.batch.isConverting())
         return;
     for (int row = first; row <= last; ++row) {
-        if (const int image = m_parts.conversions.batchRows().imageAt(row); image >= 0)
+        if (const int image = m_parts.batch.batchRows().imageAt(row); image >= 0)
             m_parts.results.setFindable(image, arrived);
     }
 }
@@ -115,7 +114,7 @@ void BatchReporter::rowsRemoved()
 void BatchReporter::showWhichAreFindable()
 {
     for (const int image : std::as_const(m_failedImages))
-        m_parts.results.setFindable(image, m_parts.conversions.batchRows().rowOf(image) >= 0);
+        m_parts.results.setFindable(image, m_parts.batch.batchRows().rowOf(image) >= 0);
 }
 
 void BatchReporter::openDestination()

@@ -22,7 +22,7 @@ class ImageListWidget;
 
 namespace app {
 
-class ConversionController;
+class BatchController;
 
 // Tells the user how a batch went: at its end the results view in the
 // window, whose failures find their rows and whose button opens the
@@ -36,7 +36,7 @@ public:
     struct Parts
     {
         QWidget &window;
-        ConversionController &conversions;
+        BatchController &batch;
         widgets::ImageListWidget &list;
         widgets::BatchResults &results;
         platform::Shell &shell;

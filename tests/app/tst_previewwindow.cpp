@@ -1,4 +1,4 @@
-#include "app/conversioncontroller.h"
+#include "app/previewcontroller.h"
 #include "mainwindowfixture.h"
 #include "pipeline/preview.h"
 #include "pipeline/previewregion.h"
@@ -76,10 +76,10 @@ class TestPreviewWindow : public QObject, private MainWindowFixture
     std::shared_ptr<QList<QList<QRect>>> shownAreas()
     {
         auto shown = std::make_shared<QList<QList<QRect>>>();
-        const auto *conversions = m_form->findChild<app::ConversionController *>();
-        if (!conversions)
+        const auto *previews = m_form->findChild<app::PreviewController *>();
+        if (!previews)
             return {};
-        connect(&conversions->preview(), &pipeline::Preview::ready, m_form.get(),
+        connect(&previews->preview(), &pipeline::Preview::ready, m_form.get(),
                 [shown](const QImage &, const pipeline::PreviewRequest &request) {
                     *shown << request.areas;
                 });
