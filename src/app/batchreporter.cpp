@@ -2,9 +2,9 @@
 
 #include "batchrows.h"
 #include "conversioncontroller.h"
+#include "desktop/desktopnotifier.h"
+#include "desktop/shell.h"
 #include "pipeline/batchreport.h"
-#include "platform/desktopnotifier.h"
-#include "platform/shell.h"
 #include "widgets/batchresults.h"
 #include "widgets/imagelistwidget.h"
 
@@ -40,7 +40,7 @@ BatchReporter::BatchReporter(const Parts &parts, QObject *parent) : QObject(pare
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &BatchReporter::rowsRemoved);
     connect(rows, &QAbstractItemModel::modelReset, this, &BatchReporter::rowsRemoved);
     if (parts.notifier) {
-        connect(parts.notifier, &platform::DesktopNotifier::actionInvoked, this,
+        connect(parts.notifier, &desktop::DesktopNotifier::actionInvoked, this,
                 &BatchReporter::notificationAction);
     }
 }

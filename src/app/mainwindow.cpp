@@ -2,14 +2,14 @@
 
 #include "batchreporter.h"
 #include "conversioncontroller.h"
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
 #include "folderchooser.h"
 #include "helpmenu.h"
 #include "imagelist/imagefiles.h"
 #include "imagelistcontroller.h"
-#include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/oserror.h"
-#include "platform/shell.h"
 #include "settings/settings.h"
 #include "ui_mainwindow.h"
 #include "widgets/outputnamesdialog.h"
@@ -337,12 +337,12 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::showError(const QString &text)
 {
     //: The title of an error message box.
-    m_environment.dialogs.showMessage(this, text, tr("ERROR"), platform::MessageIcon::Error);
+    m_environment.dialogs.showMessage(this, text, tr("ERROR"), desktop::MessageIcon::Error);
 }
 
 void MainWindow::showErrors(const QString &text, const QString &details)
 {
-    m_environment.dialogs.showMessage(this, text, tr("ERROR"), platform::MessageIcon::Error,
+    m_environment.dialogs.showMessage(this, text, tr("ERROR"), desktop::MessageIcon::Error,
                                       details);
 }
 
@@ -383,14 +383,14 @@ void MainWindow::resetToDefaults()
 {
     if (m_settings->isDiscarded())
         return; // already restarting
-    using platform::MessageResult;
+    using desktop::MessageResult;
     const MessageResult answer = m_environment.dialogs.message(
         {this,
          //: Asked before the settings go back to their defaults, which
          //: starts the program anew.
          tr("Restart Application?"),
          tr("Confirmation"),
-         platform::MessageIcon::Question,
+         desktop::MessageIcon::Question,
          {{MessageResult::Yes, tr("Yes")}, {MessageResult::No, tr("No")}}});
     if (answer != MessageResult::Yes)
         return;

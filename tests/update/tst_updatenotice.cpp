@@ -21,7 +21,7 @@ namespace {
 
 // The desktop failing to open the page: the one thing the real shell cannot
 // be made to do on demand.
-class FailingShell final : public platform::Shell
+class FailingShell final : public desktop::Shell
 {
 public:
     bool openUrl(const QUrl &url) override
@@ -50,7 +50,7 @@ class TestUpdateNotice : public QObject
     RecordingShell m_shell;
 
     UpdateNotice *makeNotice(const QString &url = QStringLiteral("https://dl.example/t.exe"),
-                             platform::Shell *shell = nullptr)
+                             desktop::Shell *shell = nullptr)
     {
         return new UpdateNotice({QStringLiteral("Tessaloom"), QStringLiteral("2.10"), url, Host},
                                 shell ? *shell : m_shell, m_window.get());
