@@ -28,25 +28,36 @@ function(tessaloom_module name)
     set_property(GLOBAL APPEND PROPERTY TESSALOOM_MODULES ${name})
 endfunction()
 
-# The layout table in docs/development.md is the order of the modules:
-# each may link, and include headers of, only those in rows above its own.
-# Fails the configuration on a module that links one further down, on a
-# source or header in a module's folder that includes one from a folder
-# further down ("app/..." in src/pipeline), or on a module that the table
-# leaves out. Includes are read when the build is configured.
-function(tessaloom_check_layers readme)
-    file(STRINGS "${readme}" rows REGEX "^\\| `src/[a-z]+`")
-    set(order "")
-    foreach(row IN LISTS rows)
-        string(REGEX MATCH "^\\| `src/([a-z]+)`" matched "${row}")
-        list(APPEND order "${CMAKE_MATCH_1}")
-    endforeach()
+# One line of cmake/layers.cmake: the module in src/<folder> is the next
+# layer up. NO_WIDGETS: the module and all it links stay clear of Qt Widgets.
+function(tessaloom_layer folder)
+    cmake_parse_arguments(ARG "NO_WIDGETS" "" "" ${ARGN})
+    if(ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "tessaloom_layer(${folder}): unknown ${ARG_UNPARSED_ARGUMENTS}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TESSALOOM_LAYERS "${folder}")
+    if(ARG_NO_WIDGETS)
+        set_property(GLOBAL APPEND PROPERTY TESSALOOM_WITHOUT_WIDGETS "${folder}")
+    endif()
+endfunction()
+
+# The order of `layers` (cmake/layers.cmake): each module may link, and
+# include headers of, only those in lines above its own. Fails the
+# configuration on a module that links one further down, on a source or
+# header in a module's folder that includes one from a folder further down
+# ("app/..." in src/pipeline), on a module that the file leaves out, and on
+# a module marked NO_WIDGETS that links Qt Widgets, itself or through
+# anything it links. Includes are read when the build is configured.
+function(tessaloom_check_layers layers)
+    include("${layers}")
+    get_property(order GLOBAL PROPERTY TESSALOOM_LAYERS)
+    get_property(withoutWidgets GLOBAL PROPERTY TESSALOOM_WITHOUT_WIDGETS)
     get_property(modules GLOBAL PROPERTY TESSALOOM_MODULES)
     foreach(module IN LISTS modules)
         get_target_property(folder ${module} TESSALOOM_FOLDER)
         list(FIND order "${folder}" place)
         if(place EQUAL -1)
-            message(FATAL_ERROR "${module}: src/${folder} is missing from the layout table in ${readme}")
+            message(FATAL_ERROR "${module}: src/${folder} has no line in ${layers}")
         endif()
         get_target_property(links ${module} LINK_LIBRARIES)
         foreach(link IN LISTS links)
@@ -60,17 +71,74 @@ function(tessaloom_check_layers readme)
             list(FIND order "${linkFolder}" linkPlace)
             if(linkPlace GREATER place)
                 message(FATAL_ERROR "${module} (src/${folder}) links ${link} (src/${linkFolder}), "
-                                    "which the layout table in ${readme} puts below it")
+                                    "which ${layers} lists further down")
             endif()
         endforeach()
+        if(folder IN_LIST withoutWidgets)
+            tessaloom_find_link(${module} Qt6::Widgets chain)
+            if(chain)
+                list(JOIN chain " -> " chain)
+                message(FATAL_ERROR "${module} (src/${folder}) is marked NO_WIDGETS in ${layers} "
+                                    "but links Qt Widgets: ${chain}")
+            endif()
+        endif()
         get_target_property(moduleDir ${module} SOURCE_DIR)
-        tessaloom_check_includes("${moduleDir}" "${folder}" "${order}" "${readme}")
+        tessaloom_check_includes("${moduleDir}" "${folder}" "${order}" "${layers}")
+    endforeach()
+endfunction()
+
+# Part of the layer check: in `chain`, the targets from `target` down to
+# `wanted` along what each links (privately too, as a static library passes
+# that on), or nothing when `wanted` is not among them.
+function(tessaloom_find_link target wanted chain)
+    set(path "${target}")
+    set(seen "")
+    tessaloom_find_link_from("${target}" "${wanted}")
+    set(${chain} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(tessaloom_find_link_from target wanted)
+    set(found "" PARENT_SCOPE)
+    get_target_property(aliased "${target}" ALIASED_TARGET)
+    if(aliased)
+        set(target "${aliased}")
+    endif()
+    if(target STREQUAL wanted)
+        set(found "${path}" PARENT_SCOPE)
+        return()
+    endif()
+    if(target IN_LIST seen)
+        return()
+    endif()
+    list(APPEND seen "${target}")
+    set(seen "${seen}" PARENT_SCOPE)
+    get_target_property(imported "${target}" IMPORTED)
+    get_target_property(type "${target}" TYPE)
+    if(imported OR type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links "${target}" INTERFACE_LINK_LIBRARIES)
+    else()
+        get_target_property(links "${target}" LINK_LIBRARIES)
+    endif()
+    foreach(link IN LISTS links)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+        if(NOT TARGET "${link}")
+            continue()
+        endif()
+        set(outer "${path}")
+        list(APPEND path "${link}")
+        tessaloom_find_link_from("${link}" "${wanted}")
+        set(path "${outer}")
+        set(seen "${seen}" PARENT_SCOPE)
+        if(found)
+            set(found "${found}" PARENT_SCOPE)
+            return()
+        endif()
     endforeach()
 endfunction()
 
 # Part of the layer check: every #include "<folder>/..." in the files of
 # `dir` (the module's folder, whose place in `order` is that of `folder`).
-function(tessaloom_check_includes dir folder order readme)
+function(tessaloom_check_includes dir folder order layers)
     list(FIND order "${folder}" place)
     file(GLOB_RECURSE files "${dir}/*.cpp" "${dir}/*.h")
     foreach(file IN LISTS files)
@@ -82,8 +150,8 @@ function(tessaloom_check_includes dir folder order readme)
             if(includedPlace GREATER place)
                 file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${file}")
                 string(STRIP "${include}" include)
-                message(FATAL_ERROR "${shown} (src/${folder}) has ${include}, but src/${includedFolder} "
-                                    "is below src/${folder} in the layout table in ${readme}")
+                message(FATAL_ERROR "${shown} (src/${folder}) has ${include}, but ${layers} lists "
+                                    "src/${includedFolder} further down than src/${folder}")
             endif()
         endforeach()
     endforeach()

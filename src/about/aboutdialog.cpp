@@ -1,9 +1,9 @@
 #include "aboutdialog.h"
 
 #include "about/rainview.h"
-#include "platform/dialogs.h"
-#include "platform/shell.h"
-#include "platform/windowdrag.h"
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
+#include "desktop/windowdrag.h"
 #include "ui_aboutdialog.h"
 #include "web/siteaddress.h"
 
@@ -155,7 +155,7 @@ AboutDialog::AboutDialog(const AboutEnvironment &environment, QWidget *parent)
 
     // The window is dragged by its background and most of what is on it;
     // the buttons, the link and the picture's margin keep their clicks.
-    m_drag = new platform::WindowDrag(
+    m_drag = new desktop::WindowDrag(
         this, {ui.rainView, ui.infoPanel, ui.appIcon, ui.logo, ui.nameLabel, ui.catPicture});
     for (QWidget *picture : {ui.appIcon, ui.catPicture, ui.siteLink})
         picture->installEventFilter(this);
@@ -221,7 +221,7 @@ void AboutDialog::showLicense()
         m_environment.shell.openFile(path);
     else
         m_environment.dialogs.showMessage(this, tr("File not found!"), tr("License"),
-                                          platform::MessageIcon::Error);
+                                          desktop::MessageIcon::Error);
 }
 
 bool AboutDialog::isDragging() const

@@ -13,11 +13,11 @@
 
 class QMenu;
 
-namespace platform {
+namespace desktop {
 class Dialogs;
 class Shell;
 class WindowDrag;
-} // namespace platform
+} // namespace desktop
 
 namespace Ui {
 class AboutDialog;
@@ -34,8 +34,8 @@ struct AboutEnvironment
     QIcon icon;                // the program's icon
     QString applicationFolder; // where license.txt lies
     QString siteHost;          // the maker's web site, without a scheme
-    platform::Dialogs &dialogs;
-    platform::Shell &shell;
+    desktop::Dialogs &dialogs;
+    desktop::Shell &shell;
     TickSource tickCount = steadyTickCount;
 };
 
@@ -90,7 +90,7 @@ private:
     QMenu *m_infoMenu = nullptr;
     QTimer m_slideTimer;
     ButtonMenuRule m_menuRule;
-    platform::WindowDrag *m_drag = nullptr;
+    desktop::WindowDrag *m_drag = nullptr;
 };
 
 } // namespace about

@@ -6,11 +6,11 @@
 
 #include <optional>
 
-namespace platform {
+namespace desktop {
 class DesktopNotifier;
 class Dialogs;
 class Shell;
-} // namespace platform
+} // namespace desktop
 
 namespace web {
 class SiteClient;
@@ -28,8 +28,8 @@ struct AppEnvironment
 {
     QString applicationFolder; // holds gmic/, license.txt, maybe settings.ini
     QString executablePath;    // started again by "Reset to Defaults"
-    platform::Dialogs &dialogs;
-    platform::Shell &shell;
+    desktop::Dialogs &dialogs;
+    desktop::Shell &shell;
     std::optional<identity::Identity> identity{};
     QString siteHost{};              // the maker's web site, without a scheme
     web::SiteClient *site = nullptr; // posts to the site; outlives the window
@@ -37,7 +37,7 @@ struct AppEnvironment
     QString updateStoreFolder{};     // the update store's; empty: the user's configuration
     // Tells the desktop of batches while the window is not active; none:
     // the desktop hears nothing. Outlives the window.
-    platform::DesktopNotifier *notifier = nullptr;
+    desktop::DesktopNotifier *notifier = nullptr;
 };
 
 } // namespace app

@@ -3,8 +3,8 @@
 #include "batchcontroller.h"
 #include "batchrows.h"
 #include "pipeline/batchreport.h"
-#include "platform/desktopnotifier.h"
-#include "platform/shell.h"
+#include "desktop/desktopnotifier.h"
+#include "desktop/shell.h"
 #include "widgets/batchresults.h"
 #include "widgets/imagelistwidget.h"
 
@@ -39,7 +39,7 @@ BatchReporter::BatchReporter(const Parts &parts, QObject *parent) : QObject(pare
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &BatchReporter::rowsRemoved);
     connect(rows, &QAbstractItemModel::modelReset, this, &BatchReporter::rowsRemoved);
     if (parts.notifier) {
-        connect(parts.notifier, &platform::DesktopNotifier::actionInvoked, this,
+        connect(parts.notifier, &desktop::DesktopNotifier::actionInvoked, this,
                 &BatchReporter::notificationAction);
     }
 }

@@ -10,10 +10,10 @@ namespace pipeline {
 class BatchReport;
 }
 
-namespace platform {
+namespace desktop {
 class DesktopNotifier;
 class Shell;
-} // namespace platform
+} // namespace desktop
 
 namespace widgets {
 class BatchResults;
@@ -39,8 +39,8 @@ public:
         BatchController &batch;
         widgets::ImageListWidget &list;
         widgets::BatchResults &results;
-        platform::Shell &shell;
-        platform::DesktopNotifier *notifier; // none: the desktop hears nothing
+        desktop::Shell &shell;
+        desktop::DesktopNotifier *notifier; // none: the desktop hears nothing
     };
 
     explicit BatchReporter(const Parts &parts, QObject *parent = nullptr);

@@ -1,10 +1,10 @@
 #include "folderchooser.h"
 
-#include "platform/dialogs.h"
+#include "desktop/dialogs.h"
 
 namespace app {
 
-FolderChooser::FolderChooser(platform::Dialogs &dialogs, QWidget *owner)
+FolderChooser::FolderChooser(desktop::Dialogs &dialogs, QWidget *owner)
     : m_dialogs(dialogs), m_owner(owner)
 {
 }

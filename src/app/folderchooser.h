@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace desktop {
 class Dialogs;
 }
 
@@ -20,13 +20,13 @@ class FolderChooser
     Q_DECLARE_TR_FUNCTIONS(app::FolderChooser)
 
 public:
-    FolderChooser(platform::Dialogs &dialogs, QWidget *owner);
+    FolderChooser(desktop::Dialogs &dialogs, QWidget *owner);
 
     // The picked folders in the dialog's order; nothing when cancelled.
     QStringList choose(bool multiple);
 
 private:
-    platform::Dialogs &m_dialogs;
+    desktop::Dialogs &m_dialogs;
     QWidget *m_owner;
     QString m_lastFolder;
 };

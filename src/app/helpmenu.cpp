@@ -1,9 +1,9 @@
 #include "helpmenu.h"
 
 #include "about/aboutdialog.h"
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
 #include "feedback/feedbackdialog.h"
-#include "platform/dialogs.h"
-#include "platform/shell.h"
 #include "update/updatenotifications.h"
 #include "update/updatestore.h"
 #include "web/siteaddress.h"
@@ -39,7 +39,7 @@ void HelpMenu::openHelp()
             //: %1 is the help page's address.
             tr("%1\n\nThe desktop has no web browser to open the help.").arg(page.toString()),
             //: The title of an error message box.
-            tr("ERROR"), platform::MessageIcon::Error);
+            tr("ERROR"), desktop::MessageIcon::Error);
 }
 
 void HelpMenu::sendFeedback()

@@ -4,9 +4,9 @@
 #include "folderchooser.h"
 #include "imagelist/imagechecker.h"
 #include "imagelist/imagefiles.h"
-#include "platform/dialogs.h"
+#include "desktop/dialogs.h"
 #include "platform/filenames.h"
-#include "platform/shell.h"
+#include "desktop/shell.h"
 #include "widgets/imagelistwidget.h"
 
 #include <QtConcurrent>
@@ -26,8 +26,8 @@ QList<platform::FileName> fileNames(const QStringList &paths)
 
 } // namespace
 
-ImageListController::ImageListController(widgets::ImageListWidget &list, platform::Dialogs &dialogs,
-                                         platform::Shell &shell, FolderChooser &folders,
+ImageListController::ImageListController(widgets::ImageListWidget &list, desktop::Dialogs &dialogs,
+                                         desktop::Shell &shell, FolderChooser &folders,
                                          QWidget *owner)
     : m_list(list), m_dialogs(dialogs), m_shell(shell), m_folders(folders), m_owner(owner),
       m_checker(std::make_unique<imagelist::ImageChecker>())
@@ -208,23 +208,23 @@ void ImageListController::undo()
 
 void ImageListController::openSelected()
 {
-    askDesktop(&platform::Shell::openFile,
+    askDesktop(&desktop::Shell::openFile,
                tr("The desktop has no program set up to open this file."));
 }
 
 void ImageListController::showSelectedInFolder()
 {
-    askDesktop(&platform::Shell::showInFileManager,
+    askDesktop(&desktop::Shell::showInFileManager,
                tr("The desktop has no file manager to show this file's folder."));
 }
 
 void ImageListController::showSelectedProperties()
 {
-    askDesktop(&platform::Shell::showProperties,
+    askDesktop(&desktop::Shell::showProperties,
                tr("The desktop has no file manager that shows this file's properties."));
 }
 
-void ImageListController::askDesktop(bool (platform::Shell::*request)(const QString &),
+void ImageListController::askDesktop(bool (desktop::Shell::*request)(const QString &),
                                      const QString &lacking)
 {
     const platform::FileName file = m_list.currentName();

@@ -20,10 +20,10 @@ namespace imagelist {
 class ImageChecker;
 }
 
-namespace platform {
+namespace desktop {
 class Dialogs;
 class Shell;
-} // namespace platform
+} // namespace desktop
 
 namespace widgets {
 class ImageListWidget;
@@ -42,8 +42,8 @@ class ImageListController : public QObject
     Q_OBJECT
 
 public:
-    ImageListController(widgets::ImageListWidget &list, platform::Dialogs &dialogs,
-                        platform::Shell &shell, FolderChooser &folders, QWidget *owner);
+    ImageListController(widgets::ImageListWidget &list, desktop::Dialogs &dialogs,
+                        desktop::Shell &shell, FolderChooser &folders, QWidget *owner);
     // Waits for the checks under way; those not begun are dropped.
     ~ImageListController() override;
 
@@ -103,14 +103,14 @@ private:
     void checked(const platform::FileName &name, const QString &refusal);
     // Hands the current row's file to the desktop; says what it lacks when
     // it cannot do it.
-    void askDesktop(bool (platform::Shell::*request)(const QString &), const QString &lacking);
+    void askDesktop(bool (desktop::Shell::*request)(const QString &), const QString &lacking);
     // The search's outcome for one picture, on every row that lists it.
     void facesFound(int index, const QList<QRect> &faces);
     void facesNotSearched(int index, const QString &reason);
 
     widgets::ImageListWidget &m_list;
-    platform::Dialogs &m_dialogs;
-    platform::Shell &m_shell;
+    desktop::Dialogs &m_dialogs;
+    desktop::Shell &m_shell;
     FolderChooser &m_folders;
     QWidget *m_owner;
     std::unique_ptr<imagelist::ImageChecker> m_checker;

@@ -6,8 +6,8 @@
 #include "helpmenu.h"
 #include "imagelist/imagefiles.h"
 #include "imagelistcontroller.h"
-#include "platform/dialogs.h"
-#include "platform/shell.h"
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
 #include "previewcontroller.h"
 #include "regionscontroller.h"
 #include "settingscontroller.h"
@@ -246,12 +246,12 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::showError(const QString &text)
 {
     //: The title of an error message box.
-    m_environment.dialogs.showMessage(this, text, tr("ERROR"), platform::MessageIcon::Error);
+    m_environment.dialogs.showMessage(this, text, tr("ERROR"), desktop::MessageIcon::Error);
 }
 
 void MainWindow::showErrors(const QString &text, const QString &details)
 {
-    m_environment.dialogs.showMessage(this, text, tr("ERROR"), platform::MessageIcon::Error,
+    m_environment.dialogs.showMessage(this, text, tr("ERROR"), desktop::MessageIcon::Error,
                                       details);
 }
 

@@ -2,10 +2,10 @@
 
 #include "appenvironment.h"
 #include "folderchooser.h"
-#include "platform/dialogs.h"
+#include "desktop/dialogs.h"
 #include "platform/folders.h"
 #include "platform/oserror.h"
-#include "platform/shell.h"
+#include "desktop/shell.h"
 #include "settings/settings.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/outputnamesdialog.h"
@@ -168,14 +168,14 @@ void SettingsController::resetToDefaults()
 {
     if (m_settings->isDiscarded())
         return; // already restarting
-    using platform::MessageResult;
+    using desktop::MessageResult;
     const MessageResult answer = m_environment.dialogs.message(
         {&m_parts.window,
          //: Asked before the settings go back to their defaults, which
          //: starts the program anew.
          tr("Restart Application?"),
          tr("Confirmation"),
-         platform::MessageIcon::Question,
+         desktop::MessageIcon::Question,
          {{MessageResult::Yes, tr("Yes")}, {MessageResult::No, tr("No")}}});
     if (answer != MessageResult::Yes)
         return;

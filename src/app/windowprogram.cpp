@@ -2,15 +2,15 @@
 
 #include "app/mainwindow.h"
 #include "cli/commandline.h"
+#include "desktop/desktopnotifier.h"
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
 #include "identity/identity.h"
 #include "pipeline/privatefolder.h"
-#include "platform/desktopnotifier.h"
-#include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/instancemarker.h"
 #include "platform/quitsignals.h"
 #include "platform/sessionbus.h"
-#include "platform/shell.h"
 #include "platform/translations.h"
 #include "web/siteclient.h"
 
@@ -61,9 +61,9 @@ int runWindow(int &argc, char **argv, const ProgramSetup &setup)
     // Asked to end by the desktop or a terminal: end as "Exit" does.
     platform::QuitSignals quitSignals;
 
-    platform::QtDialogs dialogs;
-    platform::DesktopShell shell;
-    platform::DesktopNotifier notifier;
+    desktop::QtDialogs dialogs;
+    desktop::DesktopShell shell;
+    desktop::DesktopNotifier notifier;
     // Declared before the window, so it outlives it; its end stops any call
     // still under way.
     web::SiteClient site;

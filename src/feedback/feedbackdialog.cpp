@@ -2,8 +2,8 @@
 
 #include "ui_feedbackdialog.h"
 
-#include "platform/dialogs.h"
-#include "platform/shell.h"
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
 
 #include <QCloseEvent>
 #include <QRegularExpression>
@@ -97,8 +97,8 @@ bool isDelivered(const QString &reply)
     return trimControls(reply) == QLatin1String("OK");
 }
 
-FeedbackDialog::FeedbackDialog(const identity::Identity &product, platform::Dialogs &dialogs,
-                               platform::Shell &shell, web::SiteClient &site, const QString &host,
+FeedbackDialog::FeedbackDialog(const identity::Identity &product, desktop::Dialogs &dialogs,
+                               desktop::Shell &shell, web::SiteClient &site, const QString &host,
                                QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::FeedbackDialog>()), m_product(product),
       m_dialogs(dialogs), m_shell(shell), m_site(site), m_host(host)
@@ -175,7 +175,7 @@ void FeedbackDialog::send()
     if (!email.isEmpty() && !isValidEmail(email)) {
         m_ui->emailEdit->setFocus();
         m_dialogs.showMessage(this, tr("Invalid e-mail address!"), tr("Failure"),
-                              platform::MessageIcon::Error);
+                              desktop::MessageIcon::Error);
         return;
     }
 
@@ -200,7 +200,7 @@ void FeedbackDialog::answered(const web::PostResult &result)
     setBusy(false);
     if (isDelivered(result.text())) {
         m_dialogs.showMessage(this, tr("Your feedback is received.\n\nThank you!"), tr("Success"),
-                              platform::MessageIcon::Information);
+                              desktop::MessageIcon::Information);
         Q_EMIT sendFinished();
         accept();
         return;
@@ -208,7 +208,7 @@ void FeedbackDialog::answered(const web::PostResult &result)
     m_dialogs.showMessage(this,
                           tr("Something went wrong. Your feedback could not be "
                              "delivered.\n\nPlease try again later."),
-                          tr("Failure"), platform::MessageIcon::Error);
+                          tr("Failure"), desktop::MessageIcon::Error);
     Q_EMIT sendFinished();
 }
 

@@ -11,10 +11,10 @@
 #include <chrono>
 #include <memory>
 
-namespace platform {
+namespace desktop {
 class Dialogs;
 class Shell;
-} // namespace platform
+} // namespace desktop
 
 namespace Ui {
 class FeedbackDialog;
@@ -63,8 +63,8 @@ class FeedbackDialog : public QDialog
 public:
     static constexpr QSize Size{525, 326};
 
-    FeedbackDialog(const identity::Identity &product, platform::Dialogs &dialogs,
-                   platform::Shell &shell, web::SiteClient &site, const QString &host,
+    FeedbackDialog(const identity::Identity &product, desktop::Dialogs &dialogs,
+                   desktop::Shell &shell, web::SiteClient &site, const QString &host,
                    QWidget *parent = nullptr);
     ~FeedbackDialog() override;
 
@@ -91,8 +91,8 @@ private:
 
     std::unique_ptr<Ui::FeedbackDialog> m_ui;
     identity::Identity m_product;
-    platform::Dialogs &m_dialogs;
-    platform::Shell &m_shell;
+    desktop::Dialogs &m_dialogs;
+    desktop::Shell &m_shell;
     web::SiteClient &m_site;
     QString m_host;
     QPointer<web::SiteCall> m_call;

@@ -2,8 +2,8 @@
 
 #include "ui_updatenotice.h"
 
-#include "platform/shell.h"
-#include "platform/windowdrag.h"
+#include "desktop/shell.h"
+#include "desktop/windowdrag.h"
 #include "web/siteaddress.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ QUrl noticeLinkTarget(const QString &downloadUrl, const QString &host)
     return web::homePageAddress(host);
 }
 
-UpdateNotice::UpdateNotice(const Content &content, platform::Shell &shell, QWidget *mainWindow)
+UpdateNotice::UpdateNotice(const Content &content, desktop::Shell &shell, QWidget *mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_ui(std::make_unique<Ui::UpdateNotice>()), m_shell(shell), m_mainWindow(mainWindow),
       m_content(content), m_closeTimer(new QTimer(this)), m_linkTimer(new QTimer(this)),
@@ -68,7 +68,7 @@ UpdateNotice::UpdateNotice(const Content &content, platform::Shell &shell, QWidg
 
     // Any of these moves the window when dragged; the link and the close
     // button keep their presses to themselves.
-    m_drag = new platform::WindowDrag(
+    m_drag = new desktop::WindowDrag(
         this, {this, m_ui->noticeFrame, m_ui->iconLabel, m_ui->titleLabel, m_ui->closePanel});
     m_ui->linkLabel->installEventFilter(this);
     m_ui->linkLabel->setAttribute(Qt::WA_NoMousePropagation);

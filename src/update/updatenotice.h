@@ -11,10 +11,10 @@
 class QPropertyAnimation;
 class QTimer;
 
-namespace platform {
+namespace desktop {
 class Shell;
 class WindowDrag;
-} // namespace platform
+} // namespace desktop
 
 namespace Ui {
 class UpdateNotice;
@@ -49,7 +49,7 @@ public:
     };
 
     // `mainWindow` owns the notice and gets the focus back when it opens.
-    UpdateNotice(const Content &content, platform::Shell &shell, QWidget *mainWindow);
+    UpdateNotice(const Content &content, desktop::Shell &shell, QWidget *mainWindow);
     ~UpdateNotice() override;
 
     static constexpr int CloseCountdownStart = 11;
@@ -76,14 +76,14 @@ private:
     QRect collapsedGeometry() const;
 
     std::unique_ptr<Ui::UpdateNotice> m_ui;
-    platform::Shell &m_shell;
+    desktop::Shell &m_shell;
     QPointer<QWidget> m_mainWindow;
     Content m_content;
     QRect m_place;
     QTimer *m_closeTimer;
     QTimer *m_linkTimer;
     QPropertyAnimation *m_animation;
-    platform::WindowDrag *m_drag;
+    desktop::WindowDrag *m_drag;
     int m_closeCountdown = CloseCountdownStart;
     bool m_closing = false;
 };

@@ -9,7 +9,7 @@
 namespace update {
 
 UpdateNotifications::UpdateNotifications(QWidget *mainWindow, QAction *notificationsAction,
-                                         platform::Shell &shell, web::SiteClient &site, Setup setup)
+                                         desktop::Shell &shell, web::SiteClient &site, Setup setup)
     : QObject(mainWindow), m_mainWindow(mainWindow), m_action(notificationsAction), m_shell(shell),
       m_setup(std::move(setup)), m_check(m_setup.check, site)
 {

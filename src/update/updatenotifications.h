@@ -11,7 +11,7 @@
 class QAction;
 class QWidget;
 
-namespace platform {
+namespace desktop {
 class Shell;
 }
 
@@ -35,7 +35,7 @@ public:
         std::chrono::milliseconds noticeTick = std::chrono::seconds(1);
     };
 
-    UpdateNotifications(QWidget *mainWindow, QAction *notificationsAction, platform::Shell &shell,
+    UpdateNotifications(QWidget *mainWindow, QAction *notificationsAction, desktop::Shell &shell,
                         web::SiteClient &site, Setup setup);
     ~UpdateNotifications() override;
 
@@ -54,7 +54,7 @@ private:
 
     QWidget *m_mainWindow;
     QPointer<QAction> m_action;
-    platform::Shell &m_shell;
+    desktop::Shell &m_shell;
     Setup m_setup;
     UpdateCheck m_check;
     QPointer<UpdateNotice> m_notice;

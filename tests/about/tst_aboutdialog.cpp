@@ -260,13 +260,13 @@ private Q_SLOTS:
         } else {
             QVERIFY(m_shell.calls.isEmpty());
             QCOMPARE(m_dialogs.messages.size(), 1);
-            const platform::MessageRequest &box = m_dialogs.messages.first();
+            const desktop::MessageRequest &box = m_dialogs.messages.first();
             QCOMPARE(box.text, QStringLiteral("File not found!"));
             QCOMPARE(box.caption, QStringLiteral("License"));
-            QCOMPARE(box.icon, platform::MessageIcon::Error);
+            QCOMPARE(box.icon, desktop::MessageIcon::Error);
             QCOMPARE(box.owner, dialog.data());
             QCOMPARE(box.buttons.size(), 1);
-            QCOMPARE(box.buttons.first().result, platform::MessageResult::Ok);
+            QCOMPARE(box.buttons.first().result, desktop::MessageResult::Ok);
         }
         QVERIFY(dialog); // nothing else changes
     }

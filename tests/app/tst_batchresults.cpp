@@ -1,6 +1,6 @@
+#include "desktop/desktopnotifier.h"
 #include "desktopbus.h"
 #include "mainwindowfixture.h"
-#include "platform/desktopnotifier.h"
 #include "testfiles.h"
 #include "widgets/batchresults.h"
 
@@ -31,7 +31,7 @@ class TestBatchResults : public QObject, private MainWindowFixture
     Q_OBJECT
 
     std::unique_ptr<TestBus> m_bus;
-    std::unique_ptr<platform::DesktopNotifier> m_desktop;
+    std::unique_ptr<desktop::DesktopNotifier> m_desktop;
 
     widgets::BatchResults *results() const
     {
@@ -92,7 +92,7 @@ class TestBatchResults : public QObject, private MainWindowFixture
     void openOnTheBus(const QString &address)
     {
         closeWindow();
-        m_desktop = std::make_unique<platform::DesktopNotifier>(address);
+        m_desktop = std::make_unique<desktop::DesktopNotifier>(address);
         m_notifier = m_desktop.get();
         openWindow();
     }
@@ -299,7 +299,7 @@ private Q_SLOTS:
         // The notification's button opens the destination; another
         // notification's does not.
         m_shell.calls.clear();
-        QSignalSpy chosen(m_desktop.get(), &platform::DesktopNotifier::actionInvoked);
+        QSignalSpy chosen(m_desktop.get(), &desktop::DesktopNotifier::actionInvoked);
         desktop.invokeAction(shown.id + 1, QStringLiteral("open-folder"));
         desktop.invokeAction(shown.id, QStringLiteral("default"));
         desktop.invokeAction(shown.id, QStringLiteral("open-folder"));

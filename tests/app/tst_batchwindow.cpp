@@ -595,7 +595,7 @@ private Q_SLOTS:
         QVERIFY2(m_dialogs.messages[0].text.startsWith(message),
                  qPrintable(m_dialogs.messages[0].text));
         QCOMPARE(m_dialogs.messages[0].caption, QStringLiteral("ERROR"));
-        QCOMPARE(m_dialogs.messages[0].icon, platform::MessageIcon::Error);
+        QCOMPARE(m_dialogs.messages[0].icon, desktop::MessageIcon::Error);
         // Nothing started: no run, no folder or file made, the list as it
         // was, the controls untouched.
         QCOMPARE(toolRuns(), 0);

@@ -268,11 +268,11 @@ private Q_SLOTS:
         QCOMPARE(status(), QStringLiteral("3 files"));
 
         QCOMPARE(m_dialogs.messages.size(), 1);
-        const platform::MessageRequest &box = m_dialogs.messages.first();
+        const desktop::MessageRequest &box = m_dialogs.messages.first();
         QVERIFY2(box.text.startsWith(fake + QStringLiteral("\n\n")), qPrintable(box.text));
         QVERIFY(box.text.size() > fake.size() + 2);
         QCOMPARE(box.caption, QStringLiteral("ERROR"));
-        QCOMPARE(box.icon, platform::MessageIcon::Error);
+        QCOMPARE(box.icon, desktop::MessageIcon::Error);
 
         // The menu item does the same; a cancelled dialog adds nothing.
         ui().actionAddFiles->trigger();
@@ -296,7 +296,7 @@ private Q_SLOTS:
         QTest::mouseClick(ui().addFolderButton, Qt::LeftButton);
         waitForAdding();
         QCOMPARE(m_dialogs.folderDialogs.size(), 1);
-        const platform::FolderDialogRequest &asked = m_dialogs.folderDialogs.first();
+        const desktop::FolderDialogRequest &asked = m_dialogs.folderDialogs.first();
         QCOMPARE(asked.title, QStringLiteral("Select folder:"));
         QCOMPARE(asked.acceptLabel, QStringLiteral("Select"));
         QVERIFY(asked.multiple);
@@ -399,11 +399,11 @@ private Q_SLOTS:
         m_form->findChild<QAction *>(action)->trigger();
         QCOMPARE(m_shell.calls, QStringList{call});
         QCOMPARE(m_dialogs.messages.size(), 1);
-        const platform::MessageRequest &box = m_dialogs.messages.first();
+        const desktop::MessageRequest &box = m_dialogs.messages.first();
         QVERIFY2(box.text.startsWith(named + QStringLiteral("\n\nThe desktop has no ")),
                  qPrintable(box.text));
         QCOMPARE(box.caption, QStringLiteral("ERROR"));
-        QCOMPARE(box.icon, platform::MessageIcon::Error);
+        QCOMPARE(box.icon, desktop::MessageIcon::Error);
     }
 
     // A JPEG cut short is listed with a mark that says so; a cut PNG, which
@@ -455,9 +455,9 @@ private Q_SLOTS:
 
         QCOMPARE(list().paths(), QStringList{good});
         QCOMPARE(m_dialogs.messages.size(), 1);
-        const platform::MessageRequest &box = m_dialogs.messages.first();
+        const desktop::MessageRequest &box = m_dialogs.messages.first();
         QCOMPARE(box.caption, QStringLiteral("ERROR"));
-        QCOMPARE(box.icon, platform::MessageIcon::Error);
+        QCOMPARE(box.icon, desktop::MessageIcon::Error);
         QVERIFY2(box.text.startsWith(QStringLiteral("3 files could not be added")),
                  qPrintable(box.text));
         const QStringList lines = box.details.split(u'\n');

@@ -328,7 +328,7 @@ private Q_SLOTS:
         ui.scaleSpin->setValue(9);
         QCOMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
-        QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
+        QCOMPARE(m_dialogs.messages.first().icon, desktop::MessageIcon::Error);
         QVERIFY(
             m_dialogs.messages.first().text.startsWith(QStringLiteral("System Error.  Code: ")));
 
@@ -355,10 +355,10 @@ private Q_SLOTS:
         ui.actionResetToDefaults->trigger();
 
         QCOMPARE(m_dialogs.messages.size(), 1);
-        const platform::MessageRequest &asked = m_dialogs.messages.first();
+        const desktop::MessageRequest &asked = m_dialogs.messages.first();
         QCOMPARE(asked.text, QStringLiteral("Restart Application?"));
         QCOMPARE(asked.caption, QStringLiteral("Confirmation"));
-        QCOMPARE(asked.icon, platform::MessageIcon::Question);
+        QCOMPARE(asked.icon, desktop::MessageIcon::Question);
         QCOMPARE(asked.buttons.size(), 2);
         QCOMPARE(asked.buttons[0].caption, QStringLiteral("Yes"));
         QCOMPARE(asked.buttons[1].caption, QStringLiteral("No"));
@@ -622,7 +622,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ui.imageList->topLevelItemCount(), 2);
         QTRY_COMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
-        QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
+        QCOMPARE(m_dialogs.messages.first().icon, desktop::MessageIcon::Error);
         QVERIFY(m_dialogs.messages.first().text.startsWith(
             work.filePath(QStringLiteral("broken.png")) + QStringLiteral("\n\n")));
         QStringList listed;

@@ -55,7 +55,7 @@ class TestFeedback : public QObject
     QStringList captions() const
     {
         QStringList result;
-        for (const platform::MessageRequest &request : m_dialogs.messages)
+        for (const desktop::MessageRequest &request : m_dialogs.messages)
             result << request.caption;
         return result;
     }
@@ -214,9 +214,9 @@ private Q_SLOTS:
         QVERIFY(dialog->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(captions(), QStringList{QStringLiteral("Success")});
-        const platform::MessageRequest &box = m_dialogs.messages.first();
+        const desktop::MessageRequest &box = m_dialogs.messages.first();
         QCOMPARE(box.text, QStringLiteral("Your feedback is received.\n\nThank you!"));
-        QCOMPARE(box.icon, platform::MessageIcon::Information);
+        QCOMPARE(box.icon, desktop::MessageIcon::Information);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(!dialog->isVisible());
     }
@@ -269,10 +269,10 @@ private Q_SLOTS:
         clickSend(dialog.get());
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.messages.size(), 1, 30000);
         QCOMPARE(captions(), QStringList{QStringLiteral("Failure")});
-        const platform::MessageRequest &box = m_dialogs.messages.first();
+        const desktop::MessageRequest &box = m_dialogs.messages.first();
         QCOMPARE(box.text, QStringLiteral("Something went wrong. Your feedback could not be "
                                           "delivered.\n\nPlease try again later."));
-        QCOMPARE(box.icon, platform::MessageIcon::Error);
+        QCOMPARE(box.icon, desktop::MessageIcon::Error);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->isEnabled());
         QCOMPARE(int(dialog->choice()), int(Choice::Like));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         clickSend(dialog.get());
         QCOMPARE(captions(), QStringList{QStringLiteral("Failure")});
         QCOMPARE(m_dialogs.messages.first().text, QStringLiteral("Invalid e-mail address!"));
-        QCOMPARE(m_dialogs.messages.first().icon, platform::MessageIcon::Error);
+        QCOMPARE(m_dialogs.messages.first().icon, desktop::MessageIcon::Error);
         QCOMPARE(site.connections, 0);
         QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog.get(), "emailEdit"));
     }

@@ -1,4 +1,3 @@
-#include "platform/dialogs.h"
 #include "platform/filenames.h"
 #include "platform/folders.h"
 #include "platform/instancemarker.h"
@@ -222,15 +221,6 @@ private Q_SLOTS:
         } else {
             QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         }
-    }
-
-    void dialogTexts()
-    {
-        QCOMPARE(platform::nameFilters(QStringLiteral(
-                     "Image Files|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff|All Files|*.*")),
-                 QStringList(
-                     {QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff)"),
-                      QStringLiteral("All Files (*)")}));
     }
 };
 

@@ -144,7 +144,7 @@ protected:
     RecordingDialogs m_dialogs;
     RecordingShell m_shell;
     // Given to the windows made from here on; none: the desktop hears nothing.
-    platform::DesktopNotifier *m_notifier = nullptr;
+    desktop::DesktopNotifier *m_notifier = nullptr;
     std::unique_ptr<app::MainWindow> m_form;
     std::unique_ptr<MainWindowControls> m_ui;
 };

@@ -1,11 +1,11 @@
 #include "recordingseams.h"
 
-platform::MessageResult RecordingDialogs::message(const platform::MessageRequest &request)
+desktop::MessageResult RecordingDialogs::message(const desktop::MessageRequest &request)
 {
     messages << request;
     if (!buttonPresses.isEmpty()) {
         const QString caption = buttonPresses.takeFirst();
-        for (const platform::MessageButton &button : request.buttons) {
+        for (const desktop::MessageButton &button : request.buttons) {
             if (button.caption == caption)
                 return button.result;
         }
@@ -13,17 +13,16 @@ platform::MessageResult RecordingDialogs::message(const platform::MessageRequest
     }
     if (!messageAnswers.isEmpty())
         return messageAnswers.takeFirst();
-    return request.buttons.isEmpty() ? platform::MessageResult::None
-                                     : request.buttons.last().result;
+    return request.buttons.isEmpty() ? desktop::MessageResult::None : request.buttons.last().result;
 }
 
-QStringList RecordingDialogs::openFiles(const platform::FileDialogRequest &request)
+QStringList RecordingDialogs::openFiles(const desktop::FileDialogRequest &request)
 {
     fileDialogs << request;
     return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
 }
 
-QStringList RecordingDialogs::chooseFolders(const platform::FolderDialogRequest &request)
+QStringList RecordingDialogs::chooseFolders(const desktop::FolderDialogRequest &request)
 {
     folderDialogs << request;
     return folderAnswers.isEmpty() ? QStringList() : folderAnswers.takeFirst();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dialogs.h"
-#include "platform/shell.h"
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
 
 #include <QList>
 #include <QStringList>
@@ -9,28 +9,28 @@
 // Test doubles for the desktop seams: each records what it was asked and
 // answers from a script, so no test ever waits on a real dialog.
 
-class RecordingDialogs final : public platform::Dialogs
+class RecordingDialogs final : public desktop::Dialogs
 {
 public:
-    platform::MessageResult message(const platform::MessageRequest &request) override;
-    QStringList openFiles(const platform::FileDialogRequest &request) override;
-    QStringList chooseFolders(const platform::FolderDialogRequest &request) override;
+    desktop::MessageResult message(const desktop::MessageRequest &request) override;
+    QStringList openFiles(const desktop::FileDialogRequest &request) override;
+    QStringList chooseFolders(const desktop::FolderDialogRequest &request) override;
 
-    QList<platform::MessageRequest> messages;
-    QList<platform::FileDialogRequest> fileDialogs;
-    QList<platform::FolderDialogRequest> folderDialogs;
+    QList<desktop::MessageRequest> messages;
+    QList<desktop::FileDialogRequest> fileDialogs;
+    QList<desktop::FolderDialogRequest> folderDialogs;
 
     // Answers, taken from the front: a box presses the button whose caption
     // comes next in `buttonPresses`, else gives the next of `messageAnswers`;
     // with both empty it answers with its last button (the "no" side). A
     // file or folder dialog without an answer is cancelled.
     QStringList buttonPresses;
-    QList<platform::MessageResult> messageAnswers;
+    QList<desktop::MessageResult> messageAnswers;
     QList<QStringList> fileAnswers;
     QList<QStringList> folderAnswers;
 };
 
-class RecordingShell final : public platform::Shell
+class RecordingShell final : public desktop::Shell
 {
 public:
     bool openUrl(const QUrl &url) override

@@ -3,7 +3,6 @@
 #include "update/updatenotice.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -21,7 +21,7 @@ namespace {
 
 // The desktop failing to open the page: the one thing the real shell cannot
 // be made to do on demand.
-class FailingShell final : public platform::Shell
+class FailingShell final : public desktop::Shell
 {
 public:
     bool openUrl(const QUrl &url) override
@@ -50,7 +50,7 @@ class TestUpdateNotice : public QObject
     RecordingShell m_shell;
 
     UpdateNotice *makeNotice(const QString &url = QStringLiteral("https://dl.example/t.exe"),
-                             platform::Shell *shell = nullptr)
+                             desktop::Shell *shell = nullptr)
     {
         return new UpdateNotice({QStringLiteral("Tessaloom"), QStringLiteral("2.10"), url, Host},
                                 shell ? *shell : m_shell, m_window.get());
@@ -106,22 +106,37 @@ private Q_SLOTS:
         QVERIFY(!control<QToolButton>(notice, "closeButton")->icon().isNull());
     }
 
+    // Dragging holds nothing up: the eleventh tick closes the notice while
+    // the drag goes on, and none before it does.
     void closesAfterElevenTicksEvenWhileDragged()
     {
         UpdateNotice *notice = makeNotice();
-        const auto tick = std::chrono::milliseconds(30);
-        QElapsedTimer clock;
-        clock.start();
+        // A tick that never comes by itself: the test gives each one.
+        const auto tick = std::chrono::hours(1);
         notice->open(tick);
         QTRY_VERIFY(notice->geometry().width() == 320);
+        QTimer *clock = nullptr;
+        for (QTimer *timer : notice->findChildren<QTimer *>()) {
+            if (timer->intervalAsDuration() == tick)
+                clock = timer;
+        }
+        QVERIFY(clock);
         QWidget *title = control<QLabel>(notice, "titleLabel");
         QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseMove(title, QPoint(6, 7));
         QVERIFY(notice->isDragging());
-        QTRY_VERIFY(!notice->isVisible());
+        for (int left = UpdateNotice::CloseCountdownStart - 1; left > 0; --left) {
+            QVERIFY(QMetaObject::invokeMethod(clock, "timeout"));
+            QCOMPARE(notice->closeCountdown(), left);
+        }
+        QTest::qWait(2 * int(UpdateNotice::AnimationTime.count()));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->geometry().width(), 320);
+        QVERIFY(notice->isDragging());
+        QVERIFY(QMetaObject::invokeMethod(clock, "timeout"));
         QCOMPARE(notice->closeCountdown(), 0);
-        QVERIFY2(clock.elapsed() >= 11 * tick.count(),
-                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!clock->isActive());
+        QTRY_VERIFY(!notice->isVisible());
         QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(6, 7));
     }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-namespace platform {
+namespace desktop {
 
 // The desktop's notifications (org.freedesktop.Notifications) and the
 // progress its task bar or dock shows on the program's launcher
@@ -55,4 +55,4 @@ private:
     uint m_shownId = 0;         // the latest notification as the desktop numbers it
 };
 
-} // namespace platform
+} // namespace desktop

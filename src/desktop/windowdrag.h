@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace desktop {
 
 // Moves a frameless or tool window with the mouse from the widgets it is
 // given as handles: a press with any button but the right one starts a
@@ -32,4 +32,4 @@ private:
     QPoint m_from; // screen position of the last drag event
 };
 
-} // namespace platform
+} // namespace desktop

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace desktop {
 
 enum class MessageIcon
 {
@@ -90,4 +90,4 @@ public:
 // "Name|*.a;*.b|Other|*.*" as the name filters of a Qt file dialog.
 QStringList nameFilters(const QString &filter);
 
-} // namespace platform
+} // namespace desktop

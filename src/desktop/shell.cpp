@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace platform {
+namespace desktop {
 
 Shell::~Shell() = default;
 
@@ -59,4 +59,4 @@ void DesktopShell::beep()
     QApplication::beep();
 }
 
-} // namespace platform
+} // namespace desktop

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace platform {
+namespace desktop {
 
 WindowDrag::WindowDrag(QWidget *window, const QList<QWidget *> &handles)
     : QObject(window), m_window(window)
@@ -39,4 +39,4 @@ bool WindowDrag::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-} // namespace platform
+} // namespace desktop

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
-namespace platform {
+namespace desktop {
 
 Dialogs::~Dialogs() = default;
 
@@ -123,4 +123,4 @@ QStringList QtDialogs::chooseFolders(const FolderDialogRequest &request)
     return dialog.selectedFiles();
 }
 
-} // namespace platform
+} // namespace desktop

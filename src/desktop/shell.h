@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace platform {
+namespace desktop {
 
 // What the program asks of the desktop: opening documents and web pages,
 // the file manager, restarting itself and the beep. Tests record the calls.
@@ -34,4 +34,4 @@ public:
     void beep() override;
 };
 
-} // namespace platform
+} // namespace desktop

@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QVariantMap>
 
-namespace platform {
+namespace desktop {
 
 namespace notifications {
 
@@ -144,6 +144,6 @@ void DesktopNotifier::sendLauncherUpdate(double progress, bool visible)
     to->connection.send(update);
 }
 
-} // namespace platform
+} // namespace desktop
 
 #include "desktopnotifier.moc"
