@@ -12,7 +12,8 @@ packages="build-essential cmake ninja-build pkg-config
 if [ "${1:-}" = "--test" ]; then
   packages="$packages xvfb xauth dbus-daemon at-spi2-core python3 python3-pyatspi
     gir1.2-atspi-2.0 imagemagick clang-format clang-tidy clazy libtsan2 openssl dpkg-dev file
-    desktop-file-utils appstream exiv2 man-db groff-base bash-completion kphotoalbum ccache"
+    desktop-file-utils appstream exiv2 man-db groff-base bash-completion kphotoalbum
+    clang-14 libclang-rt-14-dev ccache"
 fi
 
 missing=""

@@ -441,7 +441,13 @@ QRect Region::onPicture(QSize picture) const
         return rect.toRect();
     const double x = picture.width() / 100.0;
     const double y = picture.height() / 100.0;
-    return QRectF(rect.x() * x, rect.y() * y, rect.width() * x, rect.height() * y).toAlignedRect();
+    QRect area =
+        QRectF(rect.x() * x, rect.y() * y, rect.width() * x, rect.height() * y).toAlignedRect();
+    // A sliver that starts on a pixel's edge and is too thin to reach the
+    // next one still covers that pixel: an empty area would pixelate nothing.
+    area.setWidth(std::max(area.width(), 1));
+    area.setHeight(std::max(area.height(), 1));
+    return area;
 }
 
 QString UsageMistake::toString() const

@@ -34,7 +34,7 @@ void ImageChecker::inspect(const QList<platform::FileName> &files)
         auto *watcher = new QFutureWatcher<std::variant<ImageFacts, QString>>(this);
         // Every finished check hands out what is ready at the front.
         connect(watcher, &QFutureWatcherBase::finished, this, &ImageChecker::deliver);
-        watcher->setFuture(QtConcurrent::run(check, file));
+        watcher->setFuture(QtConcurrent::run(&m_pool, check, file));
         m_queue.append({file, watcher});
     }
     if (!wasBusy)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 
 #include <variant>
 
@@ -15,6 +16,11 @@ namespace imagelist {
 // Checks pictures for the list on worker threads, one per core, and hands
 // out the results in the order the pictures were given, so rows and error
 // messages come in that order while the window keeps answering.
+//
+// The checks run on a pool of their own. Qt scales and converts large
+// images in the window's thread with the help of the global pool and waits
+// for it; behind a queue of checks of large photos, the window would not
+// paint until the last had begun.
 class ImageChecker : public QObject
 {
     Q_OBJECT
@@ -43,6 +49,7 @@ private:
         platform::FileName file;
         QFutureWatcher<std::variant<ImageFacts, QString>> *watcher;
     };
+    QThreadPool m_pool; // the checks' alone
     QList<Entry> m_queue;
     bool m_delivering = false;
 };

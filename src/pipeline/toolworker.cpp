@@ -1,5 +1,7 @@
 #include "toolworker.h"
 
+#include "workerreply.h"
+
 #include "worker/protocol.h"
 
 #include <algorithm>
@@ -149,14 +151,12 @@ void ToolWorker::readReplies()
         qsizetype from = 0;
         qsizetype newline = m_replies.indexOf('\n', scanned);
         while (newline >= 0) {
-            const QByteArrayView line(m_replies.constData() + from, newline - from);
+            const WorkerLine line =
+                splitWorkerLine(QByteArrayView(m_replies.constData() + from, newline - from));
             from = newline + 1;
-            // G'MIC's messages, then possibly a reply after a message that
-            // did not end its line.
-            const qsizetype mark = line.indexOf(worker::ReplyMark);
-            if (mark != 0)
-                logOutput(line.first(mark < 0 ? line.size() : mark));
-            if (mark >= 0 && !takeReply(line.sliced(mark + 1).toByteArray()))
+            if (line.hasOutput)
+                logOutput(line.output);
+            if (line.hasReply && !takeReply(line.reply))
                 return;
             newline = m_replies.indexOf('\n', from);
         }
@@ -176,18 +176,18 @@ void ToolWorker::logOutput(QByteArrayView line)
 }
 
 // Takes one line from the worker; false when the worker is being ended.
-bool ToolWorker::takeReply(const QByteArray &line)
+bool ToolWorker::takeReply(QByteArrayView line)
 {
-    const QList<QByteArray> words = line.split(' ');
+    const WorkerReply reply = readWorkerReply(line);
     if (!m_ready) {
         // "ready <protocol> <gmic>": a worker of another build would not
         // give the command-line tool's results.
-        if (words.size() != 3 || words[0] != worker::Ready ||
-            words[1].toInt() != worker::ProtocolVersion ||
-            words[2].toInt() != TESSALOOM_GMIC_VERSION) {
+        if (reply.kind != WorkerReply::Kind::Ready || reply.protocol != worker::ProtocolVersion ||
+            reply.gmicVersion != TESSALOOM_GMIC_VERSION) {
             //: Why the command-line tool is used: %1 is what the worker said first.
-            giveUp(tr("the tool's worker is of another version (%1)")
-                       .arg(QString::fromLocal8Bit(line.left(80))));
+            giveUp(
+                tr("the tool's worker is of another version (%1)")
+                    .arg(QString::fromLocal8Bit(line.first(std::min<qsizetype>(80, line.size())))));
             return false;
         }
         m_startTimer.stop();
@@ -195,21 +195,16 @@ bool ToolWorker::takeReply(const QByteArray &line)
         send();
         return true;
     }
-    // "done <id> <outcome> [message]"
-    if (words.size() < 3 || words[0] != worker::Done || !m_busy || !m_sent ||
-        words[1].toULongLong() != m_serial)
+    if (reply.kind != WorkerReply::Kind::Done || !m_busy || !m_sent || reply.id != m_serial)
         return true; // a run given up already
     m_failures = 0;  // the worker answered: G'MIC's own errors are the picture's
-    const QByteArray &outcome = words[2];
-    if (m_log == nullptr || outcome == worker::Aborted) {
+    if (m_log == nullptr || reply.outcome == worker::Aborted) {
         end({.kind = WorkerOutcome::Kind::Aborted});
-    } else if (outcome == worker::Ok) {
+    } else if (reply.outcome == worker::Ok) {
         end({.kind = WorkerOutcome::Kind::Succeeded});
     } else {
-        const qsizetype start = words[0].size() + words[1].size() + words[2].size() + 3;
-        const QString message = QString::fromLocal8Bit(line.mid(start)).trimmed();
-        m_log->addOutput(message + u'\n');
-        end({.kind = WorkerOutcome::Kind::Failed, .message = message});
+        m_log->addOutput(reply.message + u'\n');
+        end({.kind = WorkerOutcome::Kind::Failed, .message = reply.message});
     }
     return true;
 }

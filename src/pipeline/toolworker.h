@@ -80,7 +80,7 @@ private:
     void start();
     void send();
     void readReplies();
-    bool takeReply(const QByteArray &line);
+    bool takeReply(QByteArrayView line);
     void logOutput(QByteArrayView line);
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void end(const WorkerOutcome &outcome);

@@ -69,9 +69,10 @@ std::optional<int> parseIniInteger(QStringView text)
             return std::nullopt;
     }
     if (base == 16) {
-        // Hexadecimal covers all 32 bits: $FFFFFFFF is -1.
-        const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-        return negative ? -bits : bits;
+        // Hexadecimal covers all 32 bits: $FFFFFFFF is -1. Negated as
+        // unsigned, so that -$80000000 wraps as the bits do.
+        const auto bits = static_cast<std::uint32_t>(value);
+        return static_cast<std::int32_t>(negative ? 0u - bits : bits);
     }
     const std::int64_t signedValue = negative ? -std::int64_t(value) : std::int64_t(value);
     if (signedValue < std::numeric_limits<int>::min() ||

@@ -8,6 +8,7 @@
 // library's licence terms stay with this executable.
 
 #include "protocol.h"
+#include "requestreader.h"
 
 #include <gmic.h>
 
@@ -147,29 +148,12 @@ std::string commandLine(const std::vector<std::string> &arguments)
 
 void readRequests(Inbox &inbox)
 {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const auto space = line.find(' ');
-        const std::string verb = line.substr(0, space);
-        const std::string rest =
-            space == std::string::npos ? std::string() : line.substr(space + 1);
-        if (verb == worker::Abort) {
-            inbox.abort(rest);
-        } else if (verb == worker::Run) {
-            const auto gap = rest.find(' ');
-            if (gap == std::string::npos)
-                break;
-            Request request{rest.substr(0, gap), {}};
-            const unsigned long count = std::strtoul(rest.c_str() + gap + 1, nullptr, 10);
-            for (unsigned long i = 0; i < count && std::getline(std::cin, line); ++i)
-                request.arguments.push_back(line);
-            if (request.arguments.size() != count)
-                break;
-            inbox.push(std::move(request));
-        } else {
-            break; // not the program speaking
-        }
-    }
+    worker::readRequests(
+        std::cin,
+        [&inbox](worker::RunRequest request) {
+            inbox.push({std::move(request.id), std::move(request.arguments)});
+        },
+        [&inbox](const std::string &id) { inbox.abort(id); });
     inbox.close();
 }
 

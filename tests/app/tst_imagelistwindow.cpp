@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPixmapCache>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
@@ -279,6 +280,42 @@ private Q_SLOTS:
         waitForAdding();
         QCOMPARE(m_dialogs.fileDialogs.size(), 2);
         QCOMPARE(list().rowCount(), 3);
+    }
+
+    // The window paints while large photos are checked. Qt's raster engine
+    // fills with the help of the global thread pool and waits for it (the
+    // style's drawing of the list's header, for one); checks queued there
+    // held the window's first paint back until nearly all of fifty
+    // 12-megapixel photos had been read: a blank window for a quarter of a
+    // minute after "tessaloom *.jpg".
+    void paintsWhileLargePicturesAreChecked()
+    {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+        }
+        const QString first = path(QStringLiteral("photo1.jpg"));
+        QVERIFY(photo.save(first, "JPEG", 90));
+        QStringList photos{first};
+        for (int i = 2; i <= 50; ++i) {
+            photos << path(QStringLiteral("photo%1.jpg").arg(i));
+            QVERIFY(QFile::copy(first, photos.last()));
+        }
+
+        // As the program starts with pictures on its command line; the
+        // style draws afresh what earlier windows left in its cache.
+        QPixmapCache::clear();
+        m_form->resize(700, 600);
+        m_form->show();
+        m_form->addPaths(photos);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        // Each check that has ended by the end of the first paint hands out
+        // its row here.
+        QCoreApplication::processEvents();
+        QCOMPARE_LT(list().rowCount(), int(photos.size()) / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(list().rowCount(), int(photos.size()), 300000);
     }
 
     void addFoldersThroughTheChooser()

@@ -281,6 +281,30 @@ private Q_SLOTS:
         }
     }
 
+    // A percentage becomes whole pixels on every picture: a region accepted
+    // on the command line never comes to nothing on a picture whose pixel
+    // edge it starts on.
+    void percentRegionsCoverWholePixels_data()
+    {
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("sliver on a pixel's edge")
+            << "0.5%,0%,1e-17%,1%" << QSize(30000, 20000) << QRect(150, 0, 1, 200);
+        QTest::newRow("sliver inside a pixel")
+            << "0.5%,0%,1e-17%,1%" << QSize(300, 100) << QRect(1, 0, 1, 1);
+    }
+    void percentRegionsCoverWholePixels()
+    {
+        QFETCH(QString, region);
+        QFETCH(QSize, picture);
+        QFETCH(QRect, expected);
+        const BatchCommand command =
+            cli::parseBatchCommand({"--convert", "--region", region, "a.png"});
+        QCOMPARE(command.action, BatchCommand::Action::Convert);
+        QCOMPARE(command.regions.constFirst().onPicture(picture), expected);
+    }
+
     void theProgramAnswers_data()
     {
         QTest::addColumn<QStringList>("arguments");

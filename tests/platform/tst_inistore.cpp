@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <limits>
 
 using platform::IniStore;
 using platform::SettingsFile;
@@ -296,6 +297,9 @@ private Q_SLOTS:
         QTest::newRow("0x hex") << "0x1F" << 31;
         QTest::newRow("dollar hex") << "$ff" << 255;
         QTest::newRow("hex all ones") << "$FFFFFFFF" << -1;
+        // Negated as the 32 bits are; the lowest int once overflowed.
+        QTest::newRow("negated hex lowest") << "-$80000000" << std::numeric_limits<int>::min();
+        QTest::newRow("negated hex all ones") << "-0xFFFFFFFF" << 1;
         QTest::newRow("largest") << "2147483647" << 2147483647;
         QTest::newRow("too large") << "2147483648" << 5;
         QTest::newRow("letters") << "abc" << 5;
