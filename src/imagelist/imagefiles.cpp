@@ -207,6 +207,10 @@ public:
         raiseAllocationLimit();
         if (QString error = openRegular(path, m_file); !error.isEmpty())
             return error;
+        // Decoders call it an unknown format.
+        if (m_file.size() == 0)
+            //: Why a picture cannot be read: its file holds no bytes at all.
+            return QCoreApplication::translate("imagelist::ImageFiles", "The file is empty.");
         if (isHeif(m_file.peek(HeifHead))) {
             m_heif = std::make_unique<HeifPicture>();
             if (QString error = m_heif->open(m_file, facts); !error.isEmpty())
@@ -217,6 +221,12 @@ public:
         const BmpLayout bmp = examineBmp(m_file);
         facts.bmpVariant = bmp.isBmp && !bmp.plainForTool;
         m_bmpDecoder = bmp.isBmp;
+        // Qt's BMP decoder refuses a large one without a reason; ours is
+        // the budget's.
+        if (bmp.size.isValid()) {
+            if (QString error = checkBudget(bmp.size, 4); !error.isEmpty())
+                return error;
+        }
         if (bmp.embeddedStart >= 0 && m_file.seek(bmp.embeddedStart)) {
             m_bmpDecoder = false;
             // Qt's BMP decoder refuses these; the stream inside is a picture
