@@ -322,6 +322,20 @@ std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *
     return image;
 }
 
+// Whether a folder's entry is listed: pipes, sockets and devices block or
+// make no sense as pictures, and a link to nothing is nothing; links to
+// regular files stay. A name that cannot be opened or looked at (its path
+// too long, say) goes on, for the list to refuse with a word.
+bool isListedEntry(const platform::FileName &file)
+{
+    if (!file.isOpenable())
+        return true;
+    struct stat st;
+    if (::stat(file.native().constData(), &st) != 0)
+        return errno != ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 QString pictureWarning(const ImageFacts &facts)
@@ -427,11 +441,8 @@ QList<platform::FileName> folderImageFiles(const platform::FileName &folder)
         const QString decoded = platform::decodeNativePath(name);
         if (!isImageFile(decoded))
             continue;
-        // Pipes, sockets and devices block or make no sense as pictures;
-        // links to regular files stay. A name that cannot be opened goes
-        // on, for the list to refuse with a word.
         const platform::FileName file = folder.child(name);
-        if (!file.isOpenable() || refusalReason(file).isEmpty())
+        if (isListedEntry(file))
             entries.append({decoded, file});
     }
     ::closedir(dir);

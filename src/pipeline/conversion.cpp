@@ -295,13 +295,14 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
         return outcome;
     }
     outcome.stored = !outcome.storedAs.isEmpty();
-    if (!outcome.stored)
-        outcome.failure =
-            error == 0 ? Conversion::tr("could not store: the destination cannot be written")
-                       //: Why a picture failed; %1 is the system's reason (a full disk, a name too
-                       //: long).
-                       : Conversion::tr("could not store: the destination cannot be written: %1")
-                             .arg(platform::systemErrorMessage(error));
+    if (!outcome.stored) {
+        //: Why a picture failed; %1 is the system's reason (a full disk, a name too long).
+        const QString withReason =
+            Conversion::tr("could not store: the destination cannot be written: %1");
+        outcome.failure = error == 0
+                              ? Conversion::tr("could not store: the destination cannot be written")
+                              : withReason.arg(platform::systemErrorMessage(error));
+    }
     return outcome;
 }
 
