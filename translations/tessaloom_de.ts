@@ -985,6 +985,24 @@ nicht gespeichert (kein Fehler), außer mit --region</translation>
         <extracomment>Progress while the batch waits for a picture&apos;s faces; %1 is its name.</extracomment>
         <translation>%1: Gesichter werden gesucht</translation>
     </message>
+    <message>
+        <source>%1: left out, since the results go there</source>
+        <extracomment>A note before a batch with -r; %1 is the output folder, which lies in a folder given and is not read, so that results are not converted again.</extracomment>
+        <translation>%1: ausgelassen, da die Ergebnisse dorthin gehen</translation>
+    </message>
+    <message>
+        <source>no pictures in it or its sub-folders</source>
+        <translation>keine Bilder darin oder in seinen Unterordnern</translation>
+    </message>
+    <message>
+        <source>no pictures of its own; -r reads its sub-folders</source>
+        <extracomment>Why a folder given without -r gave nothing to convert.</extracomment>
+        <translation>keine eigenen Bilder; -r liest seine Unterordner</translation>
+    </message>
+    <message>
+        <source>no pictures</source>
+        <translation>keine Bilder</translation>
+    </message>
 </context>
 <context>
     <name>faces::FaceFinder</name>
@@ -1087,6 +1105,11 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>The picture&apos;s data cannot be decoded.</source>
         <extracomment>Why a picture cannot be listed: its decoder gave neither a picture nor a reason.</extracomment>
         <translation>Die Bilddaten lassen sich nicht dekodieren.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <extracomment>Why a picture cannot be read: its file holds no bytes at all.</extracomment>
+        <translation>Die Datei ist leer.</translation>
     </message>
 </context>
 <context>
@@ -1255,6 +1278,11 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>no area to pixelate lies on the picture</source>
         <extracomment>Why a picture failed: none of the parts of it to pixelate lies on it.</extracomment>
         <translation>kein zu verpixelnder Bereich liegt auf dem Bild</translation>
+    </message>
+    <message>
+        <source>could not store: the destination cannot be written: %1</source>
+        <extracomment>Why a picture failed; %1 is the system&apos;s reason (a full disk, a name too long).</extracomment>
+        <translation>Speichern nicht möglich: in das Ziel kann nicht geschrieben werden: %1</translation>
     </message>
 </context>
 <context>

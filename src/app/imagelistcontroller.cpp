@@ -99,7 +99,7 @@ void ImageListController::walkNextFolder()
         return;
     Q_EMIT checkingChanged(true);
     m_walk.setFuture(QtConcurrent::run(imagelist::walkFolderTree,
-                                       platform::FileName(m_foldersToWalk.takeFirst())));
+                                       platform::FileName(m_foldersToWalk.takeFirst()), QString()));
 }
 
 void ImageListController::folderWalked()

@@ -51,14 +51,16 @@ int writeOut(const QString &program, const QString &text)
 
 } // namespace
 
-QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
+NamedInputs namedPictures(const QStringList &paths, bool walkTree, const QString &destination)
 {
-    QList<NamedPicture> pictures;
+    NamedInputs inputs;
+    QList<NamedPicture> &pictures = inputs.pictures;
     // A name no link could be made for is refused when its turn comes.
     const auto add = [&pictures](const platform::FileName &name, const QString &folder = {}) {
         pictures.append({name.shown(), name,
                          name.isOpenable() ? QString() : imagelist::refusalReason(name), folder});
     };
+    QList<platform::FileName> folders; // given, to be told of when they give nothing
     for (const QString &path : paths) {
         // QFileInfo takes "" for the working folder; the user named nothing.
         if (path.isEmpty()) {
@@ -70,14 +72,23 @@ QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
         }
         const platform::FileName given(path);
         if (walkTree && QFileInfo(given.openable()).isDir()) {
-            const imagelist::FolderTree tree = imagelist::walkFolderTree(given);
+            folders << given;
+            const imagelist::FolderTree tree = imagelist::walkFolderTree(given, destination);
             for (const auto &[folder, reason] : tree.unreadable)
                 pictures.append({folder, {}, reason});
             for (const imagelist::TreePicture &picture : tree.pictures)
                 add(picture.name, picture.folder);
+            //: A note before a batch with -r; %1 is the output folder, which lies
+            //: in a folder given and is not read, so that results are not
+            //: converted again.
+            const QString note = QCoreApplication::translate(
+                "cli::ConsoleBatch", "%1: left out, since the results go there");
+            if (!tree.leftOut.isEmpty() && !inputs.notes.contains(note.arg(tree.leftOut)))
+                inputs.notes << note.arg(tree.leftOut);
             continue;
         }
         if (QFileInfo(given.openable()).isDir()) {
+            folders << given;
             for (const platform::FileName &file : imagelist::folderImageFiles(given))
                 add(file);
             continue;
@@ -93,7 +104,21 @@ QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree)
         }
         add(given);
     }
-    return pictures;
+    // "0 converted" would read as success to a script.
+    if (pictures.isEmpty()) {
+        for (const platform::FileName &folder : std::as_const(folders)) {
+            const QString reason =
+                walkTree ? QCoreApplication::translate("cli::ConsoleBatch",
+                                                       "no pictures in it or its sub-folders")
+                : imagelist::hasSubfolders(folder)
+                    //: Why a folder given without -r gave nothing to convert.
+                    ? QCoreApplication::translate(
+                          "cli::ConsoleBatch", "no pictures of its own; -r reads its sub-folders")
+                    : QCoreApplication::translate("cli::ConsoleBatch", "no pictures");
+            pictures.append({folder.shown(), {}, reason});
+        }
+    }
+    return inputs;
 }
 
 ConsoleBatch::ConsoleBatch(const ConsoleBatchSetup &setup, std::FILE *out, std::FILE *err,
@@ -116,9 +141,13 @@ ConsoleBatch::ConsoleBatch(const ConsoleBatchSetup &setup, std::FILE *out, std::
             [this] { m_batch.setMoreToCome(false); });
 }
 
-void ConsoleBatch::start(const QList<NamedPicture> &pictures)
+void ConsoleBatch::start(const NamedInputs &inputs)
 {
-    m_pictures = pictures;
+    if (!m_setup.quiet) {
+        for (const QString &note : inputs.notes)
+            say(note);
+    }
+    m_pictures = inputs.pictures;
     m_batch.setParallel(m_setup.jobs, platform::availableMemory());
     QStringList paths;
     if (m_setup.faces) {
@@ -251,7 +280,7 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
         ++m_done;
         clearLine();
         if (!m_setup.quiet)
-            write(m_err, QStringLiteral("%1: %2\n").arg(picture.shown, result.failure));
+            say(QStringLiteral("%1: %2").arg(picture.shown, result.failure));
         return;
     }
     if (!result.stored)
@@ -261,10 +290,11 @@ void ConsoleBatch::imageFinished(int index, const pipeline::ConversionResult &re
         return;  // stored before the stop took hold; nobody reads on
     clearLine(); // standard output may be the same terminal
     // Standard output is for scripts: the path as the file system has it,
-    // odd bytes and all. What a person reads shows bytes that are not UTF-8
-    // escaped, as ls shows them.
+    // odd bytes and all, one to a line; a name that holds a line break or
+    // another control character quoted as ls quotes it for a shell. What a
+    // person reads shows such bytes escaped.
     const QString storedAs = platform::displayPath(result.storedAs);
-    if (!write(m_out, result.storedAs + QLatin1Char('\n')))
+    if (!write(m_out, platform::shellQuotedPath(result.storedAs) + QLatin1Char('\n')))
         return outputFailed(errno);
     if (!m_setup.terminal && !m_setup.quiet)
         progress(picture.shown + QStringLiteral(" -> ") + storedAs);
@@ -277,7 +307,7 @@ void ConsoleBatch::skippedFaceless(const NamedPicture &picture)
     clearLine();
     if (!m_setup.quiet)
         //: A picture skipped under --faces; %1 is its name.
-        write(m_err, tr("%1: no faces found, skipped").arg(picture.shown) + QLatin1Char('\n'));
+        say(tr("%1: no faces found, skipped").arg(picture.shown));
 }
 
 void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)
@@ -285,7 +315,7 @@ void ConsoleBatch::failed(const NamedPicture &picture, const QString &reason)
     ++m_done;
     ++m_failed;
     clearLine();
-    write(m_err, QStringLiteral("%1: %2\n").arg(picture.shown, reason));
+    say(QStringLiteral("%1: %2").arg(picture.shown, reason));
 }
 
 void ConsoleBatch::outputFailed(int error)
@@ -299,9 +329,7 @@ void ConsoleBatch::outputFailed(int error)
         return;
     clearLine();
     //: %1 is the program's name, %2 the system's reason.
-    write(m_err,
-          tr("%1: write error: %2").arg(m_setup.program, platform::systemErrorMessage(error)) +
-              QLatin1Char('\n'));
+    say(tr("%1: write error: %2").arg(m_setup.program, platform::systemErrorMessage(error)));
 }
 
 void ConsoleBatch::clearLine()
@@ -318,11 +346,18 @@ void ConsoleBatch::progress(const QString &line)
                                 .arg(m_pictures.size())
                                 .arg(line);
     if (m_setup.terminal) {
-        write(m_err, QStringLiteral("\r\x1b[K") + counted);
+        write(m_err, QStringLiteral("\r\x1b[K") + platform::visibleText(counted));
         m_lineOpen = true;
     } else {
-        write(m_err, counted + QLatin1Char('\n'));
+        say(counted);
     }
+}
+
+void ConsoleBatch::say(const QString &line)
+{
+    // Names and the tool's words may hold anything: a terminal must not
+    // take them as commands, nor a line break split a message.
+    write(m_err, platform::visibleText(line) + QLatin1Char('\n'));
 }
 
 void ConsoleBatch::batchFinished(int stored, int, bool stopped)
@@ -331,9 +366,8 @@ void ConsoleBatch::batchFinished(int stored, int, bool stopped)
     if (m_outputError != 0)
         return Q_EMIT finished(m_outputError == EPIPE ? 128 + SIGPIPE : 1);
     if (!m_setup.quiet)
-        write(m_err, pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged(),
-                                            m_batch.skipped() + m_faceless) +
-                         QLatin1Char('\n'));
+        say(pipeline::batchSummary(stored, m_failed, stopped, m_batch.storedFromDamaged(),
+                                   m_batch.skipped() + m_faceless));
     Q_EMIT finished(stopped ? 130 : m_failed > 0 ? 1 : 0);
 }
 
@@ -554,7 +588,7 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     for (const QString &input : command.inputs)
         paths << (input.isEmpty() ? input
                                   : QDir::cleanPath(QDir::current().absoluteFilePath(input)));
-    batch.start(namedPictures(paths, command.recursive));
+    batch.start(namedPictures(paths, command.recursive, setup.destination));
     return QCoreApplication::exec();
 }
 

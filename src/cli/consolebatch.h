@@ -25,13 +25,24 @@ struct NamedPicture
     QString folder = {}; // below the folder given, when walked with its sub-folders
 };
 
+// What the command line's paths give.
+struct NamedInputs
+{
+    QList<NamedPicture> pictures;
+    // Said on standard error before the batch, unless it is quiet.
+    QStringList notes = {};
+};
+
 // The pictures the paths give, in order: each folder's as Add Folder lists
 // them, and each file. A file that is not a picture the program converts,
 // or that cannot be reached, comes with its reason.
 // With `walkTree`, each folder's sub-folders too (see
-// imagelist::walkFolderTree()); a folder that cannot be read is a picture
-// refused with the reason.
-QList<NamedPicture> namedPictures(const QStringList &paths, bool walkTree = false);
+// imagelist::walkFolderTree()), leaving out `destination` where it lies in
+// the tree so that a run again converts no results; a folder or a file the
+// walk could not reach is a picture refused with the reason. Paths that
+// give no picture at all are each refused with a hint.
+NamedInputs namedPictures(const QStringList &paths, bool walkTree = false,
+                          const QString &destination = {});
 
 // How a batch without a window runs.
 struct ConsoleBatchSetup
@@ -71,7 +82,7 @@ public:
     // With faces to pixelate, their search runs ahead of the conversions,
     // one picture after the other, and each picture is handed to the batch
     // once its faces are known.
-    void start(const QList<NamedPicture> &pictures);
+    void start(const NamedInputs &inputs);
     // Ends the running tools; nothing half-written is left.
     void stop();
 
@@ -92,6 +103,8 @@ private:
     void failed(const NamedPicture &picture, const QString &reason);
     void skippedFaceless(const NamedPicture &picture);
     void progress(const QString &line);
+    // A line on standard error, its control characters shown, not obeyed.
+    void say(const QString &line);
     void clearLine(); // the terminal's progress line, when one is shown
     void outputFailed(int error);
 

@@ -29,7 +29,7 @@ QString messageOf(const heif_error &error)
     //: %1 is the decoder's own words, in English.
     return QCoreApplication::translate("imagelist::ImageFiles",
                                        "The picture's data cannot be decoded: %1")
-        .arg(QString::fromUtf8(error.message));
+        .arg(QString::fromUtf8(error.message).trimmed()); // some end in a line break
 }
 
 // libheif reads the file where it needs it: the headers first, the

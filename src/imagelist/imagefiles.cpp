@@ -207,6 +207,10 @@ public:
         raiseAllocationLimit();
         if (QString error = openRegular(path, m_file); !error.isEmpty())
             return error;
+        // Decoders call it an unknown format.
+        if (m_file.size() == 0)
+            //: Why a picture cannot be read: its file holds no bytes at all.
+            return QCoreApplication::translate("imagelist::ImageFiles", "The file is empty.");
         if (isHeif(m_file.peek(HeifHead))) {
             m_heif = std::make_unique<HeifPicture>();
             if (QString error = m_heif->open(m_file, facts); !error.isEmpty())
@@ -217,6 +221,12 @@ public:
         const BmpLayout bmp = examineBmp(m_file);
         facts.bmpVariant = bmp.isBmp && !bmp.plainForTool;
         m_bmpDecoder = bmp.isBmp;
+        // Qt's BMP decoder refuses a large one without a reason; ours is
+        // the budget's.
+        if (bmp.size.isValid()) {
+            if (QString error = checkBudget(bmp.size, 4); !error.isEmpty())
+                return error;
+        }
         if (bmp.embeddedStart >= 0 && m_file.seek(bmp.embeddedStart)) {
             m_bmpDecoder = false;
             // Qt's BMP decoder refuses these; the stream inside is a picture
@@ -310,6 +320,20 @@ std::variant<QImage, QString> decodeFirstFrame(const QString &path, ImageFacts *
         facts->deep = isDeepFormat(image.format());
     }
     return image;
+}
+
+// Whether a folder's entry is listed: pipes, sockets and devices block or
+// make no sense as pictures, and a link to nothing is nothing; links to
+// regular files stay. A name that cannot be opened or looked at (its path
+// too long, say) goes on, for the list to refuse with a word.
+bool isListedEntry(const platform::FileName &file)
+{
+    if (!file.isOpenable())
+        return true;
+    struct stat st;
+    if (::stat(file.native().constData(), &st) != 0)
+        return errno != ENOENT;
+    return S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -417,11 +441,8 @@ QList<platform::FileName> folderImageFiles(const platform::FileName &folder)
         const QString decoded = platform::decodeNativePath(name);
         if (!isImageFile(decoded))
             continue;
-        // Pipes, sockets and devices block or make no sense as pictures;
-        // links to regular files stay. A name that cannot be opened goes
-        // on, for the list to refuse with a word.
         const platform::FileName file = folder.child(name);
-        if (!file.isOpenable() || refusalReason(file).isEmpty())
+        if (isListedEntry(file))
             entries.append({decoded, file});
     }
     ::closedir(dir);

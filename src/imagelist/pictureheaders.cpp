@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <limits>
 
 namespace imagelist {
 
@@ -102,6 +103,9 @@ BmpLayout examineBmp(QIODevice &device)
     }
 
     const bool windowsHeader = headerSize == 40 || headerSize == 108 || headerSize == 124;
+    // Beyond what a QSize holds, no decoder reads it either.
+    if (width > 0 && height != 0 && height != std::numeric_limits<qint32>::min())
+        layout.size = QSize(int(width), int(std::abs(height)));
     if (compression == Uncompressed || compression == BitFields || compression == AlphaBitFields) {
         // Divided rather than multiplied: a hostile header's sizes overflow.
         const qint64 stride = (width * std::min<quint32>(bits, 64) + 31) / 32 * 4;
@@ -109,6 +113,7 @@ BmpLayout examineBmp(QIODevice &device)
     } else if (windowsHeader && (compression == EmbeddedJpeg || compression == EmbeddedPng) &&
                device.seek(dataStart)) {
         if (startsPicture(device.read(8))) {
+            layout.size = QSize();
             const qint64 rest = device.size() - dataStart;
             layout.embeddedStart = dataStart;
             layout.embeddedLength = dataSize > 0 ? std::min<qint64>(dataSize, rest) : rest;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,9 @@ struct BmpLayout
     // bit-field pixels, short palettes) or aborts on it.
     bool plainForTool = false;
     bool endsEarly = false; // uncompressed pixels that the file cuts short
+    // The size the headers give, rows either way up; invalid for an
+    // embedded stream, which gives its own.
+    QSize size;
     // A JPEG or PNG stream carried whole in the BMP; -1 when there is none.
     qint64 embeddedStart = -1;
     qint64 embeddedLength = 0;

@@ -8,6 +8,7 @@
 
 #include "imagelist/imagefiles.h"
 #include "metadata/camerainformation.h"
+#include "platform/oserror.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -259,11 +260,12 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
     // no result at all.
     const bool numbered = job.takenNames == TakenNames::AddNumber;
     PlaceResult placed = PlaceResult::Failed;
+    int error = 0;
     if (format.isEmpty() && (asksForPpm(job.output) || (profile.isEmpty() && camera.isEmpty()))) {
         if (numbered)
-            outcome.storedAs = moveToFreeName(run.result, job.output);
+            outcome.storedAs = moveToFreeName(run.result, job.output, &error);
         else
-            placed = moveWithoutReplacing(run.result, job.output);
+            placed = moveWithoutReplacing(run.result, job.output, &error);
     } else {
         QByteArray bytes = format.isEmpty()
                                ? storedPng(run.result, profile)
@@ -281,9 +283,9 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
             }
         }
         if (numbered)
-            outcome.storedAs = writeToFreeName(bytes, job.output);
+            outcome.storedAs = writeToFreeName(bytes, job.output, &error);
         else
-            placed = writeNewFile(job.output, bytes);
+            placed = writeNewFile(job.output, bytes, &error);
     }
     if (placed == PlaceResult::Placed)
         outcome.storedAs = job.output;
@@ -293,8 +295,14 @@ ConversionResult placeResult(const ConversionJob &job, const PreparedRun &run, b
         return outcome;
     }
     outcome.stored = !outcome.storedAs.isEmpty();
-    if (!outcome.stored)
-        outcome.failure = Conversion::tr("could not store: the destination cannot be written");
+    if (!outcome.stored) {
+        //: Why a picture failed; %1 is the system's reason (a full disk, a name too long).
+        const QString withReason =
+            Conversion::tr("could not store: the destination cannot be written: %1");
+        outcome.failure = error == 0
+                              ? Conversion::tr("could not store: the destination cannot be written")
+                              : withReason.arg(platform::systemErrorMessage(error));
+    }
     return outcome;
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -144,18 +146,104 @@ QString openablePath(const QString &path)
     return link;
 }
 
-QString displayPath(const QString &path)
+namespace {
+
+// C0 controls, DEL and C1 controls: what a terminal takes as commands.
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+// The byte an escape stands for, or -1 when the character at `at` is none.
+int undecodedByte(const QString &text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (!isEscape(c) || (at > 0 && text.at(at - 1).isHighSurrogate()))
+        return -1;
+    return c.unicode() - 0xDC00;
+}
+
+} // namespace
+
+QString visibleText(const QString &text)
 {
     QString shown;
-    shown.reserve(path.size());
-    for (qsizetype at = 0; at < path.size(); ++at) {
-        const QChar c = path.at(at);
-        if (isEscape(c) && !(at > 0 && path.at(at - 1).isHighSurrogate()))
-            shown += QStringLiteral("\\x") + QString::number(c.unicode() - 0xDC00, 16).toUpper();
-        else
+    shown.reserve(text.size());
+    const auto hex = [&shown](uint byte) {
+        shown += QStringLiteral("\\x") +
+                 QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    };
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (const int byte = undecodedByte(text, at); byte >= 0) {
+            hex(uint(byte));
+        } else if (isControl(c)) {
+            for (const char part : QString(c).toUtf8())
+                hex(uchar(part));
+        } else {
             shown += c;
+        }
     }
     return shown;
+}
+
+QString displayPath(const QString &path)
+{
+    return visibleText(path);
+}
+
+QString shellQuotedPath(const QString &path)
+{
+    if (std::none_of(path.begin(), path.end(), isControl))
+        return path;
+    // Printable runs in single quotes; a quote as \'; control characters
+    // and odd bytes in $'...', in C's escapes or octal.
+    QString quoted = QStringLiteral("'");
+    bool inQuotes = true;
+    bool inDollar = false;
+    const auto leaveDollar = [&] {
+        if (inDollar)
+            quoted += QLatin1Char('\'');
+        inDollar = false;
+    };
+    const auto escaped = [&](uchar byte) {
+        if (inQuotes)
+            quoted += QLatin1Char('\'');
+        inQuotes = false;
+        if (!inDollar)
+            quoted += QStringLiteral("$'");
+        inDollar = true;
+        static constexpr char named[] = "\a\b\f\n\r\t\v";
+        static constexpr char letters[] = "abfnrtv";
+        if (const char *at = byte ? std::strchr(named, byte) : nullptr)
+            quoted += QStringLiteral("\\") + QLatin1Char(letters[at - named]);
+        else
+            quoted += QStringLiteral("\\%1").arg(byte, 3, 8, QLatin1Char('0'));
+    };
+    for (qsizetype at = 0; at < path.size(); ++at) {
+        const QChar c = path.at(at);
+        if (const int byte = undecodedByte(path, at); byte >= 0) {
+            escaped(uchar(byte));
+        } else if (isControl(c)) {
+            for (const char part : QString(c).toUtf8())
+                escaped(uchar(part));
+        } else if (c == QLatin1Char('\'')) {
+            leaveDollar();
+            quoted += inQuotes ? QStringLiteral("'\\''") : QStringLiteral("\\''");
+            inQuotes = true;
+        } else {
+            leaveDollar();
+            if (!inQuotes)
+                quoted += QLatin1Char('\'');
+            inQuotes = true;
+            quoted += c;
+        }
+    }
+    leaveDollar();
+    if (inQuotes)
+        quoted += QLatin1Char('\'');
+    return quoted;
 }
 
 FileName::FileName(const QString &path)

@@ -29,8 +29,19 @@ bool hasUndecodedBytes(const QString &path);
 QString openablePath(const QString &path);
 
 // A path as people read it, also in a terminal: each byte that is not
-// UTF-8 shown as "\xE9". For a name that may need a link, see FileName.
+// UTF-8 shown as "\xE9", and each control character (a line break, the
+// escape that starts a terminal's commands) by its bytes in the same way,
+// "\x0A", "\x1B", so that a name can neither break a line nor command the
+// terminal. For a name that may need a link, see FileName.
 QString displayPath(const QString &path);
+// The same for any text: a message that may quote a name.
+QString visibleText(const QString &text);
+
+// A path for standard output, one to a line: its bytes as they are, unless
+// it holds a control character; then quoted for a shell as GNU ls quotes
+// it ("--quoting-style=shell-escape": '/a/b'$'\n''c.png'), bytes that are
+// not UTF-8 escaped in it too.
+QString shellQuotedPath(const QString &path);
 
 // A file's name as it came in (from the command line, a folder's listing,
 // a drop, a dialog), decided once: its bytes, how people read it, and the

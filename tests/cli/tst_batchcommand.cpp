@@ -1,5 +1,6 @@
 #include "cli/batchcommand.h"
 #include "faces/facefinder.h"
+#include "heiffiles.h"
 #include "pipeline/conversion.h"
 #include "pipeline/outputformats.h"
 #include "platform/filenames.h"
@@ -7,7 +8,10 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -22,6 +26,9 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -79,6 +86,19 @@ QString pixelatedOnlyIn(const QImage &result, const QImage &source, const QList<
                 .arg(colours.size());
     }
     return {};
+}
+
+// A BMP's headers for a 24-bit picture of that size, without its pixels.
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.writeRawData("BM", 2);
+    stream << quint32(0) << quint32(0) << quint32(14 + 40); // size, reserved, pixels' offset
+    stream << quint32(40) << width << height << quint16(1) << quint16(24) << quint32(0)
+           << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    return bytes;
 }
 
 } // namespace
@@ -152,6 +172,40 @@ class BatchCommandTest : public QObject
         if (err)
             *err = process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // Runs the program to its end with standard error on a terminal of the
+    // test's own; gives what the terminal received, and the exit status
+    // in `status` (-1 when it crashed or hung).
+    QByteArray runOnTerminal(const QStringList &arguments, int *status)
+    {
+        int terminal = -1;
+        int side = -1;
+        if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+            return {};
+        QProcess process;
+        process.setChildProcessModifier([side] { ::dup2(side, STDERR_FILENO); });
+        start(process, arguments);
+        ::close(side);
+        // Read as it comes: a full terminal would hold the program up. It
+        // reports an error once the program and its tools have let go.
+        QByteArray received;
+        QDeadlineTimer deadline(240000);
+        while (!deadline.hasExpired()) {
+            pollfd ready{terminal, POLLIN, 0};
+            if (::poll(&ready, 1, 1000) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received.append(buffer, n);
+        }
+        ::close(terminal);
+        *status = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+                      ? process.exitCode()
+                      : -1;
+        return received;
     }
 
 private Q_SLOTS:
@@ -1114,6 +1168,346 @@ private Q_SLOTS:
         QVERIFY(results.size() < count);
         for (const QString &result : results)
             QVERIFY2(pipeline::isWholePng(out + u'/' + result), qPrintable(result));
+    }
+
+    // A name may hold anything but "/" and NUL. Standard output keeps one
+    // result to a line, quoting a name with a control character as ls
+    // quotes it for a shell; standard error, the terminal's progress line
+    // too, shows such characters escaped and never hands them to the
+    // terminal.
+    void controlCharactersInNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");  // the picture's, as bytes
+        QTest::addColumn<QByteArray>("shown"); // on standard error
+        QTest::newRow("terminal commands") << QByteArray("\x1b]0;T\x07\x1b[31m red.png")
+                                           << QByteArray("\\x1B]0;T\\x07\\x1B[31m red.png");
+        QTest::newRow("a line break")
+            << QByteArray("two\nlines.png") << QByteArray("two\\x0Alines.png");
+        QTest::newRow("a quote, a tab, a byte not UTF-8, a C1 control")
+            << QByteArray("it's\t\xE9\xC2\x9B.png") << QByteArray("it's\\x09\\xE9\\xC2\\x9B.png");
+    }
+    void controlCharactersInNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, shown);
+        const QByteArray in = QFile::encodeName(path(QStringLiteral("in")));
+        // Qt's own removal passes over names that are not UTF-8.
+        const auto cleanUp = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("rm"),
+                              {QStringLiteral("-rf"), path(QStringLiteral("in")),
+                               path(QStringLiteral("out")), path(QStringLiteral("out2"))});
+        });
+        QVERIFY(writePicture(path(QStringLiteral("in/plain.png")), 40, 30));
+        QCOMPARE(::rename((in + "/plain.png").constData(), (in + '/' + name).constData()), 0);
+
+        // A script's run: the result's line as ls gives it, and back in the
+        // shell the very path.
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run({"--convert", "--output", "out", path(QStringLiteral("in"))}, &out, &err), 0);
+        QProcess ls;
+        ls.setWorkingDirectory(path(QStringLiteral("out")));
+        ls.start(QStringLiteral("/bin/sh"),
+                 {"-c", "LC_ALL=C.UTF-8 exec ls -d --quoting-style=shell-escape \"$PWD\"/*"});
+        QVERIFY(ls.waitForFinished());
+        QCOMPARE(out, ls.readAllStandardOutput());
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/bash"), {"-c", "eval \"p=$1\"; printf %s \"$p\"", "bash",
+                                                  QString::fromLatin1(out.chopped(1))});
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(shell.readAllStandardOutput(),
+                 QFile::encodeName(path(QStringLiteral("out"))) + '/' + name);
+        QVERIFY2(err.contains(in + '/' + shown + " -> "), err.constData());
+        QVERIFY2(!err.contains('\x1b') && !err.contains('\x07') && !err.contains('\t'),
+                 err.constData());
+        QCOMPARE(err.count('\n'), 3); // the choices, the picture, the summary
+
+        // A person's run: the progress line names the picture, escaped; the
+        // only commands the terminal gets are the line's own.
+        int status = -1;
+        QByteArray terminal =
+            runOnTerminal({"--convert", "--output", "out2", path(QStringLiteral("in"))}, &status);
+        QCOMPARE(status, 0);
+        QVERIFY2(terminal.contains(shown), terminal.constData());
+        terminal.replace("\r\x1b[K", "");
+        QVERIFY2(!terminal.contains('\x1b') && !terminal.contains('\x07'), terminal.constData());
+    }
+
+    // Results kept in a folder of the tree they come from are not read
+    // again: a run again converts only new pictures (here none).
+    void aDestinationInsideTheTree_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("told") << false;
+        QTest::newRow("quiet") << true;
+    }
+    void aDestinationInsideTheTree()
+    {
+        QFETCH(bool, quiet);
+        for (const char *name : {"a/bar55.png", "b.png"})
+            QVERIFY(writePicture(path(QStringLiteral("T/") + QString::fromLatin1(name)), 8, 6));
+        const QString anon = path(QStringLiteral("T/anon"));
+        QStringList arguments = {
+            "--convert", "-r", "--keep-structure",       "--skip-existing", "--name", "{name}_anon",
+            "-o",        anon, path(QStringLiteral("T"))};
+        if (quiet)
+            arguments.insert(1, QStringLiteral("-q"));
+        for (const int turn : {1, 2}) {
+            QByteArray out;
+            QByteArray err;
+            QCOMPARE(run(arguments, &out, &err), 0);
+            QCOMPARE(out.count('\n'), turn == 1 ? 2 : 0);
+            QCOMPARE(err.count("left out"), quiet ? 0 : 1);
+            if (!quiet) {
+                QVERIFY2(
+                    err.contains('\n' + anon.toUtf8() + ": left out, since the results go there\n"),
+                    err.constData());
+                QVERIFY2(err.endsWith(turn == 1 ? "\n2 converted\n" : "\n0 converted, 2 skipped\n"),
+                         err.constData());
+            }
+        }
+        QStringList stored;
+        QDirIterator results(anon, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (results.hasNext())
+            stored << results.next().mid(anon.size() + 1);
+        stored.sort();
+        QCOMPARE(stored, (QStringList{"a/bar55_anon.png", "b_anon.png"}));
+    }
+
+    // -r takes in nothing through links, to files or folders; a file or a
+    // folder it cannot reach (its path past the system's limit) is told
+    // with the reason, as the same file named by itself is, and fails the
+    // batch.
+    void whatAWalkCannotReach_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("onErr"); // ends a line on standard error
+        QTest::addColumn<QByteArray>("summary");
+        QTest::newRow("a link to a file outside")
+            << "link" << 0 << QByteArray() << QByteArray("\n1 converted\n");
+        QTest::newRow("a picture past the path limit")
+            << "long file" << 1 << QByteArray("xlong.png: File name too long\n")
+            << QByteArray("\n1 converted, 1 failed\n");
+        QTest::newRow("a folder past the path limit")
+            << "long folder" << 1 << QByteArray("xsub: File name too long\n")
+            << QByteArray("\n1 converted, 1 failed\n");
+    }
+    void whatAWalkCannotReach()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, status);
+        QFETCH(QByteArray, onErr);
+        QFETCH(QByteArray, summary);
+        const QString tree = path(QStringLiteral("tree"));
+        QVERIFY(writePicture(tree + QStringLiteral("/inside.png"), 8, 6));
+        QVERIFY(writePicture(path(QStringLiteral("outside/secret.png")), 8, 6));
+        const auto removeDeep = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), tree});
+        });
+        if (fixture == QStringLiteral("link")) {
+            QVERIFY(QFile::link(path(QStringLiteral("outside/secret.png")),
+                                tree + QStringLiteral("/secret.png")));
+        } else {
+            // Folders of long names down to just short of the limit, made
+            // one within the other as no whole path could name them; in the
+            // last, a file or a folder whose path passes it.
+            constexpr qsizetype Deepest = 4096 - 20;
+            int folder = ::open(QFile::encodeName(tree).constData(), O_DIRECTORY | O_RDONLY);
+            QVERIFY(folder >= 0);
+            for (qsizetype length = QFile::encodeName(tree).size(); length < Deepest;) {
+                const QByteArray name(std::min<qsizetype>(200, Deepest - length - 1), 'd');
+                QCOMPARE(::mkdirat(folder, name.constData(), 0700), 0);
+                const int inner = ::openat(folder, name.constData(), O_DIRECTORY | O_RDONLY);
+                ::close(folder);
+                QVERIFY((folder = inner) >= 0);
+                length += 1 + name.size();
+            }
+            QByteArray picture;
+            QBuffer buffer(&picture);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(photoLike(8, 6).save(&buffer, "png"));
+            const QByteArray past(30, 'x');
+            QByteArray name = past + "long.png";
+            if (fixture == QStringLiteral("long folder")) {
+                QCOMPARE(::mkdirat(folder, (past + "sub").constData(), 0700), 0);
+                name = past + "sub/in.png";
+            }
+            const int file = ::openat(folder, name.constData(), O_WRONLY | O_CREAT, 0600);
+            ::close(folder);
+            QVERIFY(file >= 0);
+            QCOMPARE(::write(file, picture.constData(), size_t(picture.size())),
+                     ssize_t(picture.size()));
+            ::close(file);
+        }
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run({"--convert", "-r", "-o", path(QStringLiteral("out")), tree}, &out, &err),
+                 status);
+        QCOMPARE(out, path(QStringLiteral("out/inside.png")).toUtf8() + '\n');
+        if (!onErr.isEmpty())
+            QVERIFY2(err.contains(onErr), err.constData());
+        QVERIFY2(err.endsWith(summary), err.constData());
+    }
+
+    // Paths that give no picture at all fail the batch with a word for
+    // each, rather than "0 converted" that a script takes for success.
+    void pathsWithoutPictures_data()
+    {
+        QTest::addColumn<QStringList>("files"); // made below the test's folder
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<bool>("walked");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("onErr"); // {dir}: the test's folder
+        QTest::newRow("pictures in sub-folders only")
+            << QStringList{"tree/one/a.png"} << QStringList{"tree"} << false << 1
+            << QByteArray("{dir}/tree: no pictures of its own; -r reads its sub-folders\n");
+        QTest::newRow("an empty folder") << QStringList{"empty/"} << QStringList{"empty"} << false
+                                         << 1 << QByteArray("{dir}/empty: no pictures\n");
+        QTest::newRow("an empty tree")
+            << QStringList{"tree/one/notes.txt"} << QStringList{"tree"} << true << 1
+            << QByteArray("{dir}/tree: no pictures in it or its sub-folders\n");
+        QTest::newRow("two empty folders")
+            << QStringList{"a/", "b/c/"} << QStringList{"a", "b"} << false << 1
+            << QByteArray("{dir}/a: no pictures\n{dir}/b: no pictures of its own; -r reads its "
+                          "sub-folders\n0 converted, 2 failed\n");
+        // Not a batch without pictures: an empty folder beside them is no
+        // mistake.
+        QTest::newRow("an empty folder beside a picture")
+            << QStringList{"empty/", "a.png"} << QStringList{"empty", "a.png"} << false << 0
+            << QByteArray("\n1 converted\n");
+    }
+    void pathsWithoutPictures()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, given);
+        QFETCH(bool, walked);
+        QFETCH(int, status);
+        QFETCH(QByteArray, onErr);
+        for (const QString &file : files) {
+            if (file.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(path(file)));
+            else
+                QVERIFY(writePicture(path(file), 8, 6));
+        }
+        QByteArray err;
+        QCOMPARE(run(QStringList{"--convert", "-o", "out"} +
+                         (walked ? QStringList{"-r"} : QStringList{}) + given,
+                     nullptr, &err),
+                 status);
+        QVERIFY2(err.contains(onErr.replace("{dir}", m_dir->path().toUtf8())), err.constData());
+    }
+
+    // A picture that fails says why in the system's or the decoder's own
+    // words, not in a reason that fits every cause.
+    void reasonsThatNameTheCause_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("onErr"); // follows the picture's name
+        QTest::newRow("a full disk")
+            << "full"
+            << QByteArray("could not store: the destination cannot be written: No space "
+                          "left on device\n");
+        QTest::newRow("a read-only file system")
+            << "read-only"
+            << QByteArray("could not store: the destination cannot be written: "
+                          "Read-only file system\n");
+        QTest::newRow("a name past 255 bytes")
+            << "long name"
+            << QByteArray("could not store: the destination cannot be written: "
+                          "File name too long\n");
+        QTest::newRow("a path past 4096 bytes")
+            << "long path"
+            << QByteArray("could not store: the destination cannot be written: "
+                          "File name too long\n");
+        QTest::newRow("a picture too large for any memory")
+            << "huge"
+            << QByteArray("The picture is too large to open: 100000 x 100000 pixels would take "
+                          "38146 MB of memory");
+        QTest::newRow("an empty file") << "empty" << QByteArray("The file is empty.\n");
+        // libheif's words, without the line break it ends them with.
+        QTest::newRow("a HEIC file of an impossible size")
+            << "heic"
+            << QByteArray("The picture's data cannot be decoded: Memory allocation error: Security "
+                          "limit exceeded: Image size 2147418176x64 exceeds the maximum image "
+                          "size 32768x32768\n");
+    }
+    void reasonsThatNameTheCause()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, onErr);
+        QString input = path(QStringLiteral("in/p.png"));
+        QString out = path(QStringLiteral("out"));
+        QStringList options = {"--format", "bmp"};
+        QString mount; // a file system of the test's own, mounted as the run starts
+        QVERIFY(QDir().mkpath(path(QStringLiteral("in"))) && QDir().mkpath(out));
+        if (fixture == QStringLiteral("full")) {
+            // Room for the test's empty file, not for the picture.
+            mount = QStringLiteral("size=64k ") + out;
+            QVERIFY(QDir().mkpath(out));
+            QVERIFY(writePicture(input, 320, 240));
+        } else if (fixture == QStringLiteral("read-only")) {
+            input = path(QStringLiteral("in/sub/p.png"));
+            options = QStringList{"-r", "--keep-structure"};
+            QVERIFY(QDir().mkpath(out + QStringLiteral("/sub")));
+            mount = QStringLiteral("ro ") + out + QStringLiteral("/sub");
+            QVERIFY(writePicture(input, 32, 24));
+        } else if (fixture == QStringLiteral("long name")) {
+            // The name is free; the number a taken one adds passes the limit.
+            input = path(QStringLiteral("in/") + QString(251, u'n') + QStringLiteral(".png"));
+            QVERIFY(writePicture(input, 32, 24));
+            QVERIFY(writeFile(
+                out + QStringLiteral("/") + QString(251, u'n') + QStringLiteral(".png"), "mine"));
+            options = QStringList{};
+        } else if (fixture == QStringLiteral("long path")) {
+            // Made as the batch starts, just short of the limit.
+            while (out.size() < 3950)
+                out += u'/' + QString(std::min<qsizetype>(200, 3950 - out.size() - 1), u'o');
+            input = path(QStringLiteral("in/") + QString(200, u'n') + QStringLiteral(".png"));
+            QVERIFY(writePicture(input, 32, 24));
+            options = QStringList{};
+        } else if (fixture == QStringLiteral("huge")) {
+            input = path(QStringLiteral("in/huge.bmp"));
+            QVERIFY(writeFile(input, bmpHeader(100000, 100000) + QByteArray(4096, '\0')));
+        } else if (fixture == QStringLiteral("empty")) {
+            QVERIFY(writeFile(input, {}));
+        } else {
+            input = path(QStringLiteral("in/wide.heic"));
+            QVERIFY(writeHeif(input, photoLike(64, 48)).isEmpty());
+            // The width its headers give, 64, becomes 0x7FFF0040.
+            QByteArray heic = readFile(input);
+            const qsizetype size = heic.indexOf("ispe") + 8;
+            QVERIFY(size > 8);
+            heic[size] = '\x7F';
+            heic[size + 1] = '\xFF';
+            QVERIFY(writeFile(input, heic));
+        }
+        const QStringList arguments =
+            QStringList{"--convert", "-o", out} + options + QStringList{path(QStringLiteral("in"))};
+        QByteArray err;
+        if (mount.isEmpty()) {
+            QCOMPARE(run(arguments, nullptr, &err), 1);
+        } else {
+            // In a mount namespace of its own, which takes the mount away
+            // with it; no superuser needed where user namespaces are allowed.
+            QProcess process;
+            const QStringList mountOptions = mount.split(u' ');
+            start(process,
+                  QStringList{"--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+                              "mount -t tmpfs -o \"$1\" tessaloom-test \"$2\" || exit 99; "
+                              "shift 2; exec \"$@\"",
+                              "sh", mountOptions.at(0), mountOptions.at(1), m_program} +
+                      arguments,
+                  {}, QStringLiteral("/usr/bin/unshare"));
+            QVERIFY(process.waitForFinished(240000));
+            err = process.readAllStandardError();
+            if (process.exitCode() == 99 || err.startsWith("unshare: "))
+                QSKIP("no file system of the test's own can be mounted here");
+            QCOMPARE(process.exitCode(), 1);
+        }
+        const QByteArray name = platform::displayPath(input).toUtf8();
+        QVERIFY2(err.contains('\n' + name + ": " + onErr), err.constData());
+        QVERIFY2(err.endsWith("\n0 converted, 1 failed\n"), err.constData());
     }
 
 private:

@@ -515,8 +515,9 @@ private Q_SLOTS:
     }
 
     // A tree of three levels with a hidden folder, a link back to its top,
-    // a link out of it and a folder nobody may read: every folder once, in
-    // a file manager's order, no link followed, the locked one told.
+    // links out of it to a folder and to a picture, and a folder nobody may
+    // read: every folder once, in a file manager's order, no link followed,
+    // the locked one told.
     void folderTreeWalk()
     {
         QTemporaryDir dir;
@@ -530,6 +531,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(root, root + QStringLiteral("/sub/loop")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")),
                             root + QStringLiteral("/outside")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/out.png")),
+                            root + QStringLiteral("/sub/out.png")));
         const QString locked = root + QStringLiteral("/locked");
         QVERIFY(::chmod(locked.toLocal8Bit().constData(), 0) == 0);
         const auto unlock = qScopeGuard([&] { ::chmod(locked.toLocal8Bit().constData(), 0700); });
