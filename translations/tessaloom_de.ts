@@ -145,14 +145,6 @@
         <translation>Bilddateien</translation>
     </message>
     <message>
-        <source>Width</source>
-        <translation>Breite</translation>
-    </message>
-    <message>
-        <source>Height</source>
-        <translation>Höhe</translation>
-    </message>
-    <message>
         <source>Up</source>
         <translation>Nach oben</translation>
     </message>
@@ -1089,6 +1081,22 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>The picture&apos;s data cannot be decoded.</source>
         <extracomment>Why a picture cannot be listed: its decoder gave neither a picture nor a reason.</extracomment>
         <translation>Die Bilddaten lassen sich nicht dekodieren.</translation>
+    </message>
+</context>
+<context>
+    <name>imagelist::ImageListModel</name>
+    <message>
+        <source>Image Files</source>
+        <extracomment>The title of the list&apos;s first column.</extracomment>
+        <translation>Bilddateien</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
     </message>
 </context>
 <context>

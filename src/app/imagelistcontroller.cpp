@@ -5,6 +5,7 @@
 #include "folderchooser.h"
 #include "imagelist/imagechecker.h"
 #include "imagelist/imagefiles.h"
+#include "pipeline/areas.h"
 #include "platform/dialogs.h"
 #include "platform/filenames.h"
 #include "platform/shell.h"
@@ -220,7 +221,7 @@ void ImageListController::copyAreasToSelected()
     for (const QModelIndex &index : m_list.selectionModel()->selectedRows()) {
         if (index.row() != from)
             rows.append(
-                {index.row(), widgets::scaledAreas(areas, size, m_list.imageSize(index.row()))});
+                {index.row(), pipeline::scaledAreas(areas, size, m_list.imageSize(index.row()))});
     }
     //: The step Undo takes back.
     m_list.setRowsAreas(rows, tr("Copy Regions to Selected Rows"));

@@ -231,7 +231,8 @@ void MainWindow::connectControls()
     ui.regionsButton->setMenu(regionsMenu);
     ui.regionsButton->setPopupMode(QToolButton::MenuButtonPopup);
     connect(ui.imageList, &List::areasChanged, this, &MainWindow::showCurrentAreas);
-    connect(ui.imageList, &QTreeWidget::itemSelectionChanged, this, &MainWindow::showCurrentAreas);
+    connect(ui.imageList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::showCurrentAreas);
     connect(ui.imageList->model(), &QAbstractItemModel::rowsRemoved, this,
             &MainWindow::showCurrentAreas);
 }
