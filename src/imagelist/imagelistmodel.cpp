@@ -18,21 +18,23 @@ public:
     void redo() override
     {
         m_taken.clear();
-        for (auto row = m_rows.crbegin(); row != m_rows.crend(); ++row)
-            m_taken.prepend(m_list.take(*row));
+        m_taken.resize(std::size_t(m_rows.size()));
+        for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+            m_taken[std::size_t(i)] = m_list.take(m_rows.at(i));
     }
 
     void undo() override
     {
         for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_list.insert(std::min(m_rows.at(i), m_list.rowCount()), m_taken.at(i));
+            m_list.insert(std::min(m_rows.at(i), m_list.rowCount()),
+                          std::move(m_taken[std::size_t(i)]));
         m_taken.clear();
     }
 
 private:
     ImageListModel &m_list;
-    QList<int> m_rows;    // ascending
-    QList<Entry> m_taken; // while removed, in the order of m_rows
+    QList<int> m_rows;          // ascending
+    std::vector<Entry> m_taken; // while removed, in the order of m_rows
 };
 
 // New areas for records, found by their keys wherever their rows went.
@@ -83,14 +85,14 @@ QModelIndex ImageListModel::index(int row, int column, const QModelIndex &parent
 {
     if (!hasIndex(row, column, parent))
         return {};
-    return createIndex(row, column, quintptr(m_entries.at(row).key));
+    return createIndex(row, column, quintptr(m_entries[std::size_t(row)].key));
 }
 
 QVariant ImageListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const ListedPicture &picture = m_entries.at(index.row()).picture;
+    const ListedPicture &picture = *m_entries[std::size_t(index.row())].picture;
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
@@ -152,21 +154,21 @@ void ImageListModel::retranslate()
 const ListedPicture &ImageListModel::at(int row) const
 {
     static const ListedPicture none;
-    return row >= 0 && row < m_entries.size() ? m_entries.at(row).picture : none;
+    return hasRow(row) ? *m_entries[std::size_t(row)].picture : none;
 }
 
 ImageListModel::Key ImageListModel::keyAt(int row) const
 {
-    return row >= 0 && row < m_entries.size() ? m_entries.at(row).key : 0;
+    return hasRow(row) ? m_entries[std::size_t(row)].key : 0;
 }
 
 int ImageListModel::rowOf(Key key) const
 {
     if (!m_rowsIndexed) {
         m_rowOfKey.clear();
-        m_rowOfKey.reserve(m_entries.size());
-        for (int row = 0; row < m_entries.size(); ++row)
-            m_rowOfKey.insert(m_entries.at(row).key, row);
+        m_rowOfKey.reserve(rowCount());
+        for (int row = 0; row < rowCount(); ++row)
+            m_rowOfKey.insert(m_entries[std::size_t(row)].key, row);
         m_rowsIndexed = true;
     }
     return m_rowOfKey.value(key, -1);
@@ -175,21 +177,23 @@ int ImageListModel::rowOf(Key key) const
 QList<ImageListModel::Key> ImageListModel::keys() const
 {
     QList<Key> result;
-    result.reserve(m_entries.size());
-    for (const Entry &entry : m_entries)
+    result.reserve(rowCount());
+    for (const auto &entry : m_entries)
         result << entry.key;
     return result;
 }
 
 void ImageListModel::append(const ListedPicture &picture)
 {
-    insert(rowCount(), Entry{++m_lastKey, picture});
+    insert(rowCount(), Entry{++m_lastKey, std::make_unique<ListedPicture>(picture)});
 }
 
 ImageListModel::Entry ImageListModel::take(int row)
 {
     beginRemoveRows({}, row, row);
-    Entry entry = m_entries.takeAt(row);
+    const auto place = m_entries.begin() + row;
+    Entry entry = std::move(*place);
+    m_entries.erase(place);
     forgetRows();
     endRemoveRows();
     return entry;
@@ -198,7 +202,7 @@ ImageListModel::Entry ImageListModel::take(int row)
 void ImageListModel::insert(int row, Entry entry)
 {
     beginInsertRows({}, row, row);
-    m_entries.insert(row, std::move(entry));
+    m_entries.insert(m_entries.begin() + row, std::move(entry));
     forgetRows();
     endInsertRows();
 }
@@ -210,15 +214,15 @@ void ImageListModel::rowChanged(int row)
 
 void ImageListModel::setFolder(int row, const QString &folder)
 {
-    if (row >= 0 && row < m_entries.size())
-        m_entries[row].picture.folder = folder;
+    if (hasRow(row))
+        m_entries[std::size_t(row)].picture->folder = folder;
 }
 
 void ImageListModel::setNote(int row, const QString &note)
 {
-    if (row < 0 || row >= m_entries.size())
+    if (!hasRow(row))
         return;
-    m_entries[row].picture.note = note;
+    m_entries[std::size_t(row)].picture->note = note;
     rowChanged(row);
 }
 
@@ -231,7 +235,7 @@ void ImageListModel::setAreas(const QList<std::pair<int, QList<QRect>>> &rows, c
 {
     QList<AreasStep::Change> changes;
     for (const auto &[row, areas] : rows) {
-        if (row >= 0 && row < m_entries.size() && at(row).areas != areas)
+        if (hasRow(row) && at(row).areas != areas)
             changes.append({keyAt(row), at(row).areas, areas});
     }
     if (!changes.isEmpty())
@@ -245,7 +249,7 @@ void ImageListModel::applyAreas(Key key, const QList<QRect> &areas)
     const int row = rowOf(key);
     if (row < 0)
         return;
-    ListedPicture &picture = m_entries[row].picture;
+    ListedPicture &picture = *m_entries[std::size_t(row)].picture;
     picture.note.clear();
     picture.areas = areas;
     rowChanged(row);
@@ -265,9 +269,8 @@ void ImageListModel::removePictures(const QList<int> &rows, const QString &step)
 
 void ImageListModel::movePicture(int from, int to)
 {
-    if (from < 0 || from >= rowCount() || to < 0 || to >= rowCount())
-        return;
-    insert(to, take(from));
+    if (hasRow(from) && hasRow(to))
+        insert(to, take(from));
 }
 
 void ImageListModel::swapPictures(int first, int second)
@@ -284,9 +287,9 @@ void ImageListModel::swapPictures(int first, int second)
 
 void ImageListModel::setOutcome(int row, const BatchOutcome &outcome)
 {
-    if (row < 0 || row >= m_entries.size())
+    if (!hasRow(row))
         return;
-    BatchOutcome &kept = m_entries[row].picture.outcome;
+    BatchOutcome &kept = m_entries[std::size_t(row)].picture->outcome;
     const bool looksOtherwise = kept.marked || outcome.marked;
     kept = outcome;
     if (looksOtherwise)
@@ -306,8 +309,8 @@ QString ImageListModel::failure(int row) const
 
 void ImageListModel::clearMarks()
 {
-    for (int row = 0; row < m_entries.size(); ++row) {
-        BatchOutcome &outcome = m_entries[row].picture.outcome;
+    for (int row = 0; row < rowCount(); ++row) {
+        BatchOutcome &outcome = m_entries[std::size_t(row)].picture->outcome;
         if (!outcome.marked)
             continue;
         outcome.marked = false;

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace imagelist {
 
@@ -134,14 +136,17 @@ Q_SIGNALS:
     void areasChanged(int row);
 
 private:
+    // A row: its key beside it, its record held apart, so that moving rows
+    // shifts keys and pointers, never the records.
     struct Entry
     {
         Key key;
-        ListedPicture picture;
+        std::unique_ptr<ListedPicture> picture;
     };
     class RemoveStep;
     class AreasStep;
 
+    bool hasRow(int row) const { return row >= 0 && row < rowCount(); }
     Entry take(int row);
     void insert(int row, Entry entry);
     // Sets the areas of the record `key` (a step done or undone).
@@ -149,7 +154,7 @@ private:
     void rowChanged(int row);
     void forgetRows() { m_rowsIndexed = false; }
 
-    QList<Entry> m_entries;
+    std::vector<Entry> m_entries;
     Key m_lastKey = 0;
     mutable QHash<Key, int> m_rowOfKey; // rebuilt when asked after rows came or went
     mutable bool m_rowsIndexed = false;
