@@ -145,14 +145,6 @@
         <translation>Bilddateien</translation>
     </message>
     <message>
-        <source>Width</source>
-        <translation>Breite</translation>
-    </message>
-    <message>
-        <source>Height</source>
-        <translation>Höhe</translation>
-    </message>
-    <message>
         <source>Up</source>
         <translation>Nach oben</translation>
     </message>
@@ -1110,6 +1102,22 @@ Bitte versuchen Sie es später noch einmal.</translation>
         <source>The file is empty.</source>
         <extracomment>Why a picture cannot be read: its file holds no bytes at all.</extracomment>
         <translation>Die Datei ist leer.</translation>
+    </message>
+</context>
+<context>
+    <name>imagelist::ImageListModel</name>
+    <message>
+        <source>Image Files</source>
+        <extracomment>The title of the list&apos;s first column.</extracomment>
+        <translation>Bilddateien</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
     </message>
 </context>
 <context>

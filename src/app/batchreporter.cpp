@@ -88,9 +88,9 @@ void BatchReporter::findRow(int image)
         return;
     }
     widgets::ImageListWidget &list = m_parts.list;
-    QTreeWidgetItem *item = list.topLevelItem(row);
-    list.setCurrentItem(item);
-    list.scrollToItem(item);
+    const QModelIndex index = list.model()->index(row, 0);
+    list.setCurrentIndex(index);
+    list.scrollTo(index);
 }
 
 void BatchReporter::rowsMoving(int first, int last, bool arrived)

@@ -1,33 +1,21 @@
 #include "batchrows.h"
 
-#include "widgets/imagelistwidget.h"
-
-#include <QAbstractItemModel>
-
 namespace app {
 
-namespace {
-
-constexpr int BatchRole = widgets::ImageListWidget::FirstFreeRole;
-constexpr int ImageRole = widgets::ImageListWidget::FirstFreeRole + 1;
-// What became of the row's image in the batch it was taken by.
-constexpr int OutcomeRole = widgets::ImageListWidget::FirstFreeRole + 2;
-// The batch of failed rows that is to convert the row again.
-constexpr int AgainRole = widgets::ImageListWidget::FirstFreeRole + 3;
-
-} // namespace
+using imagelist::BatchOutcome;
 
 void BatchRows::begin()
 {
     startNumbering();
     for (int row = 0; row < m_list.rowCount(); ++row)
-        m_list.setData(m_list.index(row, 0), QVariant(), OutcomeRole);
+        m_list.setOutcome(row, {});
 }
 
 void BatchRows::startNumbering()
 {
-    ++m_batch;
-    m_taken = 0;
+    m_taken.clear();
+    m_imageOf.clear();
+    m_again.clear();
     m_failedOnly = false;
 }
 
@@ -37,25 +25,30 @@ void BatchRows::beginWithFailed()
     startNumbering();
     m_failedOnly = true;
     for (const int row : failed)
-        m_list.setData(m_list.index(row, 0), m_batch, AgainRole);
+        m_again.insert(m_list.keyAt(row));
 }
 
 bool BatchRows::isInBatch(int row) const
 {
-    return !m_failedOnly || m_list.index(row, 0).data(AgainRole).toInt() == m_batch;
+    return !m_failedOnly || m_again.contains(m_list.keyAt(row));
 }
 
 void BatchRows::setOutcome(int image, bool stored)
 {
-    if (const int row = rowOf(image); row >= 0)
-        m_list.setData(m_list.index(row, 0), stored ? Stored : Failed, OutcomeRole);
+    setOutcome(image, {stored ? BatchOutcome::Stored : BatchOutcome::Failed, {}, false});
 }
 
-QList<int> BatchRows::rowsWithOutcome(Outcome outcome) const
+void BatchRows::setOutcome(int image, const BatchOutcome &outcome)
+{
+    if (const int row = rowOf(image); row >= 0)
+        m_list.setOutcome(row, outcome);
+}
+
+QList<int> BatchRows::rowsWithOutcome(BatchOutcome::Kind kind) const
 {
     QList<int> rows;
     for (int row = 0; row < m_list.rowCount(); ++row) {
-        if (m_list.index(row, 0).data(OutcomeRole).toInt() == outcome)
+        if (m_list.at(row).outcome.kind == kind)
             rows << row;
     }
     return rows;
@@ -63,8 +56,7 @@ QList<int> BatchRows::rowsWithOutcome(Outcome outcome) const
 
 bool BatchRows::isTaken(int row) const
 {
-    const QVariant mark = m_list.index(row, 0).data(BatchRole);
-    return mark.isValid() && mark.toInt() == m_batch;
+    return m_imageOf.contains(m_list.keyAt(row));
 }
 
 int BatchRows::takeNext()
@@ -72,10 +64,10 @@ int BatchRows::takeNext()
     for (int row = 0; row < m_list.rowCount(); ++row) {
         if (isTaken(row) || !isInBatch(row))
             continue;
-        const QModelIndex index = m_list.index(row, 0);
-        m_list.setData(index, m_batch, BatchRole);
-        m_list.setData(index, m_taken++, ImageRole);
-        m_list.setData(index, QVariant(), OutcomeRole);
+        const Key key = m_list.keyAt(row);
+        m_imageOf.insert(key, int(m_taken.size()));
+        m_taken.append(key);
+        m_list.setOutcome(row, {});
         return row;
     }
     return -1;
@@ -91,16 +83,12 @@ int BatchRows::untakenCount() const
 
 int BatchRows::rowOf(int image) const
 {
-    for (int row = 0; row < m_list.rowCount(); ++row) {
-        if (isTaken(row) && m_list.index(row, 0).data(ImageRole).toInt() == image)
-            return row;
-    }
-    return -1;
+    return m_list.rowOf(m_taken.value(image));
 }
 
 int BatchRows::imageAt(int row) const
 {
-    return isTaken(row) ? m_list.index(row, 0).data(ImageRole).toInt() : -1;
+    return m_imageOf.value(m_list.keyAt(row), -1);
 }
 
 } // namespace app

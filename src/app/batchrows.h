@@ -1,19 +1,21 @@
 #pragma once
 
-#include <QList>
+#include "imagelist/imagelistmodel.h"
 
-class QAbstractItemModel;
+#include <QHash>
+#include <QList>
+#include <QSet>
 
 namespace app {
 
 // The rows of the image list a batch has taken, and which of the batch's
-// images each became. The marks are kept in the rows themselves, in item
-// data the list leaves free, so a row the user moves keeps its mark and a
-// row the user removes takes it along.
+// images each became. Rows are followed by their records' keys, so a row
+// the user moves is still found and a row the user removes takes its image
+// along; what became of each is the record's outcome.
 class BatchRows
 {
 public:
-    explicit BatchRows(QAbstractItemModel &list) : m_list(list) {}
+    explicit BatchRows(imagelist::ImageListModel &list) : m_list(list) {}
 
     // A new batch: no row counts as taken.
     void begin();
@@ -27,10 +29,11 @@ public:
     int untakenCount() const;
     // The batch's image `image` was stored, or failed.
     void setOutcome(int image, bool stored);
+    void setOutcome(int image, const imagelist::BatchOutcome &outcome);
     // The rows whose picture was stored, or failed, the last time a batch
     // took them (since the last batch of every row), in list order.
-    QList<int> storedRows() const { return rowsWithOutcome(Stored); }
-    QList<int> failedRows() const { return rowsWithOutcome(Failed); }
+    QList<int> storedRows() const { return rowsWithOutcome(imagelist::BatchOutcome::Stored); }
+    QList<int> failedRows() const { return rowsWithOutcome(imagelist::BatchOutcome::Failed); }
     // The row that became the batch's image `image` (counted from 0 in the
     // order taken); -1 when that row is gone.
     int rowOf(int image) const;
@@ -38,22 +41,19 @@ public:
     int imageAt(int row) const;
 
 private:
-    enum Outcome
-    {
-        Stored = 1,
-        Failed = 2
-    };
+    using Key = imagelist::ImageListModel::Key;
 
     void startNumbering();
     bool isTaken(int row) const;
     // Whether the batch converts the row at all.
     bool isInBatch(int row) const;
-    QList<int> rowsWithOutcome(Outcome outcome) const;
+    QList<int> rowsWithOutcome(imagelist::BatchOutcome::Kind kind) const;
 
-    QAbstractItemModel &m_list;
-    int m_batch = 0; // tells this batch's marks from those of earlier ones
-    int m_taken = 0;
-    bool m_failedOnly = false; // the batch converts the rows marked for it alone
+    imagelist::ImageListModel &m_list;
+    QList<Key> m_taken;        // the batch's images, in the order taken
+    QHash<Key, int> m_imageOf; // the same, by record
+    QSet<Key> m_again;         // the records a batch of failed rows converts
+    bool m_failedOnly = false;
 };
 
 } // namespace app

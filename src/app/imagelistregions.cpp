@@ -5,6 +5,7 @@
 
 #include "faces/facefinder.h"
 #include "faces/facesearch.h"
+#include "pipeline/areas.h"
 #include "widgets/imagelistwidget.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ void ImageListController::copyAreasToSelected()
     for (const QModelIndex &index : m_list.selectionModel()->selectedRows()) {
         if (index.row() != from)
             rows.append(
-                {index.row(), widgets::scaledAreas(areas, size, m_list.imageSize(index.row()))});
+                {index.row(), pipeline::scaledAreas(areas, size, m_list.imageSize(index.row()))});
     }
     //: The step Undo takes back.
     m_list.setRowsAreas(rows, tr("Copy Regions to Selected Rows"));

@@ -2,6 +2,10 @@
 
 #include <QRectF>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace pipeline {
 
 QString Areas::problem(const QRect &area, QSize picture)
@@ -51,6 +55,31 @@ QList<QRect> areasOnCut(const QList<QRect> &areas, const QRect &cut)
     for (const QRect &area : areas)
         mapped << area.translated(-cut.topLeft());
     return clipAreas(mapped, cut.size());
+}
+
+QList<QRect> scaledAreas(const QList<QRect> &areas, QSize from, QSize to)
+{
+    QList<QRect> result;
+    if (from.isEmpty() || to.isEmpty())
+        return result;
+    // Edges, not sizes, are scaled, so areas that touch still touch; an
+    // area keeps a pixel at least, as a small face is still a face.
+    const auto edges = [](int start, int length, int fromLength, int toLength) {
+        const auto along = [&](int at) {
+            return std::clamp(int(std::lround(double(at) * toLength / fromLength)), 0, toLength);
+        };
+        const int first = std::min(along(start), toLength - 1);
+        return std::pair{first, std::max(along(start + length), first + 1)};
+    };
+    for (const QRect &area : areas) {
+        const QRect inside = area.intersected(QRect(QPoint(), from));
+        if (inside.isEmpty())
+            continue;
+        const auto [left, right] = edges(inside.x(), inside.width(), from.width(), to.width());
+        const auto [top, bottom] = edges(inside.y(), inside.height(), from.height(), to.height());
+        result << QRect(left, top, right - left, bottom - top);
+    }
+    return result;
 }
 
 } // namespace pipeline

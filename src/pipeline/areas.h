@@ -35,4 +35,8 @@ QList<QRect> areasOnCopy(const QList<QRect> &areas, QSize original, QSize copy);
 // The areas of a picture on the part `cut` of it, in that part's pixels.
 QList<QRect> areasOnCut(const QList<QRect> &areas, const QRect &cut);
 
+// `areas` of a picture of size `from` laid on one of size `to` in
+// proportion, each kept within the picture and none left empty.
+QList<QRect> scaledAreas(const QList<QRect> &areas, QSize from, QSize to);
+
 } // namespace pipeline

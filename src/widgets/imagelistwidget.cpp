@@ -24,19 +24,8 @@ namespace widgets {
 
 namespace {
 
-// Why the row's image failed, why only part of the picture can be read,
-// and the picture's size.
-constexpr int FailureRole = Qt::UserRole;
-constexpr int WarningRole = Qt::UserRole + 1;
-constexpr int SizeRole = Qt::UserRole + 2;
-// The file's name (a platform::FileName): the text shows it as the user
-// knows it, the path that opens it may be a link.
-constexpr int NameRole = Qt::UserRole + 3;
-constexpr int FolderRole = Qt::UserRole + 4;
-// The parts to pixelate (QList<QRect>) and a remark on the row.
-constexpr int AreasRole = Qt::UserRole + 5;
-constexpr int NoteRole = Qt::UserRole + 6;
-static_assert(NoteRole < ImageListWidget::FirstFreeRole);
+using imagelist::ImageListModel;
+using imagelist::ListedPicture;
 
 // The rows the list always has room for, and the width of its size columns
 // as designed at the desktop's usual font.
@@ -45,10 +34,19 @@ constexpr int DesignedSizeColumn = 50;
 // Letters of a path the list always has room for: a file's name.
 constexpr int PathLettersShownAtLeast = 14;
 
+const ListedPicture &pictureAt(const QModelIndex &index)
+{
+    static const ListedPicture none;
+    const auto *list = qobject_cast<const ImageListModel *>(index.model());
+    return list ? list->at(index.row()) : none;
+}
+
 bool hasMark(const QModelIndex &index)
 {
-    return index.column() == 0 && (!index.data(AreasRole).value<QList<QRect>>().isEmpty() ||
-                                   !index.data(NoteRole).toString().isEmpty());
+    if (index.column() != ImageListModel::NameColumn)
+        return false;
+    const ListedPicture &picture = pictureAt(index);
+    return !picture.areas.isEmpty() || !picture.note.isEmpty();
 }
 
 // The mark sits at the end of the name's cell, as tall as a line of text.
@@ -59,12 +57,16 @@ QRect markArea(const QRect &cell, const QFontMetrics &metrics)
     return {cell.right() - margin - side + 1, cell.center().y() - side / 2 + 1, side, side};
 }
 
-// Draws the name's cell with room for the mark at its end: a few blocks in
-// a frame for a row with areas, an empty dashed frame for a remark alone.
-class MarkDelegate : public QStyledItemDelegate
+} // namespace
+
+// Draws a row as the list shows it: the name with its icon and, at the end
+// of the name's cell, room for the mark (a few blocks in a frame for a row
+// with areas, an empty dashed frame for a remark alone); a failed row
+// greyed.
+class ImageListWidget::RowDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit RowDelegate(ImageListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -90,7 +92,7 @@ public:
             option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
         const QRect frame = mark.adjusted(1, 1, -2, -2);
-        const bool areas = !index.data(AreasRole).value<QList<QRect>>().isEmpty();
+        const bool areas = !pictureAt(index).areas.isEmpty();
         painter->setPen(QPen(ink, 1, areas ? Qt::SolidLine : Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(frame);
@@ -107,39 +109,36 @@ public:
         }
         painter->restore();
     }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (pictureAt(index).outcome.marked)
+            option->palette.setBrush(QPalette::Text,
+                                     m_list->palette().brush(QPalette::Disabled, QPalette::Text));
+        if (index.column() != ImageListModel::NameColumn)
+            return;
+        // As the base class lays out an icon a model gives.
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = m_list->rowIcon(index.row());
+        const QIcon::Mode mode = !(option->state & QStyle::State_Enabled) ? QIcon::Disabled
+                                 : option->state & QStyle::State_Selected ? QIcon::Selected
+                                                                          : QIcon::Normal;
+        const QIcon::State state = option->state & QStyle::State_Open ? QIcon::On : QIcon::Off;
+        option->decorationSize = option->icon.actualSize(option->decorationSize, mode, state)
+                                     .boundedTo(option->decorationSize);
+    }
+
+private:
+    ImageListWidget *m_list;
 };
 
-} // namespace
-
-QList<QRect> scaledAreas(const QList<QRect> &areas, QSize from, QSize to)
-{
-    QList<QRect> result;
-    if (from.isEmpty() || to.isEmpty())
-        return result;
-    // Edges, not sizes, are scaled, so areas that touch still touch; an
-    // area keeps a pixel at least, as a small face is still a face.
-    const auto edges = [](int start, int length, int fromLength, int toLength) {
-        const auto along = [&](int at) {
-            return std::clamp(int(std::lround(double(at) * toLength / fromLength)), 0, toLength);
-        };
-        const int first = std::min(along(start), toLength - 1);
-        return std::pair{first, std::max(along(start + length), first + 1)};
-    };
-    for (const QRect &area : areas) {
-        const QRect inside = area.intersected(QRect(QPoint(), from));
-        if (inside.isEmpty())
-            continue;
-        const auto [left, right] = edges(inside.x(), inside.width(), from.width(), to.width());
-        const auto [top, bottom] = edges(inside.y(), inside.height(), from.height(), to.height());
-        result << QRect(left, top, right - left, bottom - top);
-    }
-    return result;
-}
-
-ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
+ImageListWidget::ImageListWidget(QWidget *parent)
+    : QTreeView(parent), m_model(new ImageListModel(this))
 {
     ListAccessible::install();
-    setItemDelegateForColumn(0, new MarkDelegate(this));
+    setItemDelegate(new RowDelegate(this));
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
@@ -158,14 +157,16 @@ ImageListWidget::ImageListWidget(QWidget *parent) : QTreeWidget(parent)
             header()->setSectionResizeMode(0, QHeaderView::Stretch);
         fitSizeColumns();
     });
-    // The titles come, and change, with the language.
-    connect(model(), &QAbstractItemModel::headerDataChanged, this,
+    setModel(m_model);
+    // The titles change with the language.
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
             &ImageListWidget::fitSizeColumns);
+    connect(m_model, &ImageListModel::areasChanged, this, &ImageListWidget::areasChanged);
 }
 
 QSize ImageListWidget::minimumSizeHint() const
 {
-    const QSize least = QTreeWidget::minimumSizeHint();
+    const QSize least = QTreeView::minimumSizeHint();
     const int rows =
         header()->sizeHint().height() + RowsShownAtLeast * rowHeight() + 2 * frameWidth();
     // The path's column: its icon, the letters, and the cell's margins.
@@ -205,15 +206,16 @@ void ImageListWidget::fitSizeColumns()
 
 void ImageListWidget::changeEvent(QEvent *event)
 {
-    QTreeWidget::changeEvent(event);
+    QTreeView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitSizeColumns();
+    if (event->type() == QEvent::LanguageChange)
+        m_model->retranslate();
 }
 
 platform::FileName ImageListWidget::rowName(int row) const
 {
-    const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, NameRole).value<platform::FileName>() : platform::FileName();
+    return m_model->at(row).name;
 }
 
 QString ImageListWidget::rowPath(int row) const
@@ -229,7 +231,7 @@ QStringList ImageListWidget::paths() const
     return result;
 }
 
-QIcon ImageListWidget::fileIcon(const QString &path)
+QIcon ImageListWidget::fileIcon(const QString &path) const
 {
     // Icons depend on the type alone; asking the provider once per type
     // keeps adding a large folder as fast as decoding it.
@@ -240,42 +242,39 @@ QIcon ImageListWidget::fileIcon(const QString &path)
     return *found;
 }
 
-void ImageListWidget::showOwnLook(QTreeWidgetItem *item)
+QIcon ImageListWidget::rowIcon(int row) const
 {
-    const QString warning = item->data(0, WarningRole).toString();
-    item->setIcon(0, warning.isEmpty() ? fileIcon(item->text(0))
-                                       : style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    for (int column = 0; column < columnCount(); ++column) {
-        const QString path = column == 0 ? item->text(0) : QString();
-        item->setToolTip(column, warning.isEmpty() ? path : warning);
-    }
+    const ListedPicture &picture = m_model->at(row);
+    if (!picture.warning.isEmpty() || picture.outcome.marked)
+        return style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    return fileIcon(picture.name.shown());
+}
+
+QRect ImageListWidget::rowRect(int row) const
+{
+    QRect shown;
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        shown |= visualRect(m_model->index(row, column));
+    return shown;
 }
 
 void ImageListWidget::setRowFolder(int row, const QString &folder)
 {
-    if (QTreeWidgetItem *item = topLevelItem(row))
-        item->setData(0, FolderRole, folder);
+    m_model->setFolder(row, folder);
 }
 
 QString ImageListWidget::rowFolder(int row) const
 {
-    const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, FolderRole).toString() : QString();
+    return m_model->at(row).folder;
 }
 
 void ImageListWidget::addRow(const platform::FileName &name, QSize size, const QString &warning)
 {
-    auto *item = new QTreeWidgetItem(
-        {name.shown(), QString::number(size.width()), QString::number(size.height())});
-    item->setData(0, NameRole, QVariant::fromValue(name));
-    if (!warning.isEmpty())
-        item->setData(0, WarningRole, warning);
-    item->setData(0, SizeRole, size);
-    showOwnLook(item);
-    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-    addTopLevelItem(item);
+    ListedPicture picture;
+    picture.name = name;
+    picture.size = size;
+    picture.warning = warning;
+    m_model->append(picture);
 }
 
 int ImageListWidget::currentRow() const
@@ -288,33 +287,40 @@ int ImageListWidget::currentRow() const
     return lowest;
 }
 
+bool ImageListWidget::isRowSelected(int row) const
+{
+    return selectionModel()->isSelected(m_model->index(row, 0));
+}
+
+void ImageListWidget::setRowSelected(int row, bool selected)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    if (!index.isValid())
+        return;
+    selectionModel()->select(
+        index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                   QItemSelectionModel::Rows);
+}
+
 void ImageListWidget::swapRows(int first, int second)
 {
-    if (!topLevelItem(first) || !topLevelItem(second))
+    if (first < 0 || first >= rowCount() || second < 0 || second >= rowCount())
         return;
-    if (first != second) {
-        // The items themselves change places, with everything they carry.
-        const int low = qMin(first, second);
-        const int high = qMax(first, second);
-        QTreeWidgetItem *highItem = takeTopLevelItem(high);
-        QTreeWidgetItem *lowItem = takeTopLevelItem(low);
-        insertTopLevelItem(low, highItem);
-        insertTopLevelItem(high, lowItem);
-    }
-    topLevelItem(first)->setSelected(false);
-    topLevelItem(second)->setSelected(true);
-    scrollToItem(topLevelItem(second));
+    // The records themselves change places, with everything they carry.
+    m_model->swapPictures(first, second);
+    setRowSelected(first, false);
+    setRowSelected(second, true);
+    scrollTo(m_model->index(second, 0));
 }
 
 void ImageListWidget::moveRow(int from, int to)
 {
     if (from < 0 || from >= rowCount() || to < 0 || to >= rowCount())
         return;
-    // Taking the row out drops its selection, as a copy would not carry it.
-    QTreeWidgetItem *item = takeTopLevelItem(from);
-    insertTopLevelItem(to, item);
-    item->setSelected(true);
-    scrollToItem(item);
+    // The row leaves the list and comes back, which drops its selection.
+    m_model->movePicture(from, to);
+    setRowSelected(to, true);
+    scrollTo(m_model->index(to, 0));
 }
 
 void ImageListWidget::moveCurrentUp()
@@ -354,124 +360,33 @@ void ImageListWidget::dropCurrentRowOn(int target)
     const int current = currentRow();
     if (current < 0 || target < 0 || target >= rowCount())
         return;
-    QTreeWidgetItem *item = takeTopLevelItem(current);
-    insertTopLevelItem(target > current ? target - 1 : target, item);
+    m_model->movePicture(current, target > current ? target - 1 : target);
 }
-
-namespace {
-
-// Rows taken out of the list, kept (and owned) until the step is undone.
-class RemoveRowsStep : public QUndoCommand
-{
-public:
-    RemoveRowsStep(QTreeWidget &list, QList<int> rows, const QString &step)
-        : QUndoCommand(step), m_list(list), m_rows(std::move(rows))
-    {
-        std::sort(m_rows.begin(), m_rows.end());
-        m_rows.erase(std::unique(m_rows.begin(), m_rows.end()), m_rows.end());
-    }
-    ~RemoveRowsStep() override { qDeleteAll(m_taken); }
-    Q_DISABLE_COPY_MOVE(RemoveRowsStep)
-
-    void redo() override
-    {
-        m_taken.clear();
-        for (auto row = m_rows.crbegin(); row != m_rows.crend(); ++row)
-            m_taken.prepend(m_list.takeTopLevelItem(*row));
-    }
-
-    void undo() override
-    {
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_list.insertTopLevelItem(std::min(m_rows.at(i), m_list.topLevelItemCount()),
-                                      m_taken.at(i));
-        m_taken.clear();
-    }
-
-private:
-    QTreeWidget &m_list;
-    QList<int> m_rows;                // ascending
-    QList<QTreeWidgetItem *> m_taken; // while removed, in the order of m_rows
-};
-
-} // namespace
-
-namespace {
-
-// New areas for rows, followed by their items wherever the rows go.
-class AreasStep : public QUndoCommand
-{
-public:
-    struct Change
-    {
-        QTreeWidgetItem *item;
-        QList<QRect> before;
-        QList<QRect> after;
-    };
-
-    AreasStep(ImageListWidget &list, QList<Change> changes, const QString &step)
-        : QUndoCommand(step), m_list(list), m_changes(std::move(changes))
-    {
-    }
-
-    void redo() override { apply(&Change::after); }
-    void undo() override { apply(&Change::before); }
-
-private:
-    void apply(QList<QRect> Change::*areas)
-    {
-        for (const Change &change : std::as_const(m_changes)) {
-            // Earlier steps of the stack bring back a removed row before
-            // this one is undone; a row gone otherwise is left alone.
-            const int row = m_list.indexOfTopLevelItem(change.item);
-            if (row < 0)
-                continue;
-            change.item->setData(0, NoteRole, {});
-            change.item->setData(0, AreasRole, QVariant::fromValue(change.*areas));
-            Q_EMIT m_list.areasChanged(row);
-        }
-    }
-
-    ImageListWidget &m_list;
-    QList<Change> m_changes;
-};
-
-} // namespace
 
 QList<QRect> ImageListWidget::rowAreas(int row) const
 {
-    const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, AreasRole).value<QList<QRect>>() : QList<QRect>();
+    return m_model->at(row).areas;
 }
 
 void ImageListWidget::setRowAreas(int row, const QList<QRect> &areas, const QString &step)
 {
-    setRowsAreas({{row, areas}}, step);
+    m_model->setAreas(row, areas, step);
 }
 
 void ImageListWidget::setRowsAreas(const QList<std::pair<int, QList<QRect>>> &rows,
                                    const QString &step)
 {
-    QList<AreasStep::Change> changes;
-    for (const auto &[row, areas] : rows) {
-        const QList<QRect> before = rowAreas(row);
-        if (QTreeWidgetItem *item = topLevelItem(row); item && before != areas)
-            changes.append({item, before, areas});
-    }
-    if (!changes.isEmpty())
-        m_undoStack.push(new AreasStep(*this, changes, step));
+    m_model->setAreas(rows, step);
 }
 
 void ImageListWidget::setRowNote(int row, const QString &note)
 {
-    if (QTreeWidgetItem *item = topLevelItem(row))
-        item->setData(0, NoteRole, note.isEmpty() ? QVariant() : QVariant(note));
+    m_model->setNote(row, note);
 }
 
 QString ImageListWidget::rowNote(int row) const
 {
-    const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, NoteRole).toString() : QString();
+    return m_model->at(row).note;
 }
 
 QString ImageListWidget::markText(int row) const
@@ -491,7 +406,7 @@ QString ImageListWidget::markText(int row) const
 
 QRect ImageListWidget::markRect(int row) const
 {
-    const QModelIndex index = model()->index(row, 0);
+    const QModelIndex index = m_model->index(row, 0);
     if (!index.isValid() || !hasMark(index))
         return {};
     return markArea(visualRect(index), fontMetrics());
@@ -508,25 +423,19 @@ bool ImageListWidget::viewportEvent(QEvent *event)
             return true;
         }
     }
-    return QTreeWidget::viewportEvent(event);
+    return QTreeView::viewportEvent(event);
 }
 
 void ImageListWidget::removeRows(const QList<int> &rows, const QString &step)
 {
-    QList<int> present;
-    for (const int row : rows) {
-        if (row >= 0 && row < rowCount())
-            present << row;
-    }
-    if (!present.isEmpty())
-        m_undoStack.push(new RemoveRowsStep(*this, present, step));
+    m_model->removePictures(rows, step);
 }
 
 void ImageListWidget::removeSelectedRows(const QString &step)
 {
     QList<int> selected;
     for (int row = 0; row < rowCount(); ++row) {
-        if (topLevelItem(row)->isSelected())
+        if (isRowSelected(row))
             selected << row;
     }
     removeRows(selected, step);
@@ -542,46 +451,27 @@ void ImageListWidget::removeAllRows(const QString &step)
 
 void ImageListWidget::markFailed(int row, const QString &reason)
 {
-    QTreeWidgetItem *item = topLevelItem(row);
-    if (!item)
-        return;
-    item->setData(0, FailureRole, reason);
-    for (int column = 0; column < columnCount(); ++column) {
-        item->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
-        item->setToolTip(column, reason);
-    }
-    item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    m_model->markFailed(row, reason);
 }
 
 QString ImageListWidget::failure(int row) const
 {
-    const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, FailureRole).toString() : QString();
+    return m_model->failure(row);
 }
 
 QString ImageListWidget::warning(int row) const
 {
-    const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, WarningRole).toString() : QString();
+    return m_model->at(row).warning;
 }
 
 QSize ImageListWidget::imageSize(int row) const
 {
-    const QTreeWidgetItem *item = topLevelItem(row);
-    return item ? item->data(0, SizeRole).toSize() : QSize();
+    return m_model->at(row).size;
 }
 
 void ImageListWidget::clearMarks()
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        QTreeWidgetItem *item = topLevelItem(row);
-        if (item->data(0, FailureRole).isNull())
-            continue;
-        item->setData(0, FailureRole, {});
-        for (int column = 0; column < columnCount(); ++column)
-            item->setData(column, Qt::ForegroundRole, {});
-        showOwnLook(item);
-    }
+    m_model->clearMarks();
 }
 
 bool ImageListWidget::isOwnDrag(const QDropEvent *event) const
@@ -636,7 +526,7 @@ void ImageListWidget::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete)
         Q_EMIT deleteKeyPressed();
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 } // namespace widgets

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "imagelist/imagelistmodel.h"
 #include "platform/filenames.h"
 
 #include <QFileIconProvider>
 #include <QHash>
 #include <QList>
 #include <QRect>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -14,24 +15,22 @@
 
 namespace widgets {
 
-// `areas` of a picture of size `from` laid on one of size `to` in
-// proportion, each kept within the picture and none left empty.
-QList<QRect> scaledAreas(const QList<QRect> &areas, QSize from, QSize to);
-
 // The list of input images: one row per image with its path, width and
-// height, in the order the batch converts them. Rows are reordered with
-// the buttons under the list and by dragging within it.
-class ImageListWidget : public QTreeWidget
+// height, in the order the batch converts them, shown from an
+// imagelist::ImageListModel of its own. Rows are reordered with the buttons
+// under the list and by dragging within it. The row functions below are
+// the model's, by row number, for the window's controllers.
+class ImageListWidget : public QTreeView
 {
     Q_OBJECT
 
 public:
-    // Item data roles from this one on are left to the list's users.
-    static constexpr int FirstFreeRole = Qt::UserRole + 16;
-
     explicit ImageListWidget(QWidget *parent = nullptr);
 
-    int rowCount() const { return topLevelItemCount(); }
+    // The list's pictures; QAbstractItemView::model() is this one.
+    imagelist::ImageListModel *model() const { return m_model; }
+
+    int rowCount() const { return m_model->rowCount(); }
     platform::FileName rowName(int row) const;
     // The path that opens the row's file (see platform::FileName::openable()).
     QString rowPath(int row) const;
@@ -63,9 +62,16 @@ public:
     QString markText(int row) const;
     // Where the row's mark is drawn, in the viewport; empty when it has none.
     QRect markRect(int row) const;
+    // The row's icon: the desktop's for the file's type, or a warning for
+    // a damaged picture or a failure.
+    QIcon rowIcon(int row) const;
+    // Where the whole row is shown, in the viewport.
+    QRect rowRect(int row) const;
 
     // The selected row with the lowest index; -1 when none is selected.
     int currentRow() const;
+    bool isRowSelected(int row) const;
+    void setRowSelected(int row, bool selected);
     // That row's file; empty when no row is selected.
     platform::FileName currentName() const { return rowName(currentRow()); }
     QString currentPath() const { return rowPath(currentRow()); }
@@ -83,7 +89,7 @@ public:
     void removeRows(const QList<int> &rows, const QString &step);
     void removeSelectedRows(const QString &step);
     void removeAllRows(const QString &step);
-    QUndoStack &undoStack() { return m_undoStack; }
+    QUndoStack &undoStack() { return m_model->undoStack(); }
 
     // A row whose image failed shows it, with the reason as its tooltip,
     // until the marks are cleared.
@@ -121,21 +127,21 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    class RowDelegate;
+
     // The height of a row at the list's font and icon size.
     int rowHeight() const;
     // What a cell keeps on either side of its contents, together.
     int cellMargins() const;
     // The width and height columns as wide as their titles and numbers.
     void fitSizeColumns();
-    QIcon fileIcon(const QString &path);
-    // The icon and tooltips a row has when no failure is marked.
-    void showOwnLook(QTreeWidgetItem *item);
+    QIcon fileIcon(const QString &path) const;
     bool isOwnDrag(const QDropEvent *event) const;
     bool isWelcome(const QDropEvent *event) const;
 
-    QUndoStack m_undoStack;
+    imagelist::ImageListModel *m_model;
     QFileIconProvider m_iconProvider;
-    QHash<QString, QIcon> m_iconsBySuffix;
+    mutable QHash<QString, QIcon> m_iconsBySuffix;
 };
 
 } // namespace widgets

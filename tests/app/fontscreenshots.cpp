@@ -63,7 +63,7 @@ bool shoot(const QString &file)
     if (!waitFor([&] { return convert->text() == idle; }))
         return false;
     // The preview of a row, with its buttons under the list.
-    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    const QRect row = list->rowRect(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     auto *pane = window.findChild<widgets::PreviewPane *>(QStringLiteral("previewPane"));
     if (!waitFor([&] { return !pane->image().isNull(); }))

@@ -54,7 +54,7 @@ class TestBatchResults : public QObject, private MainWindowFixture
         QList<int> rows;
         const widgets::ImageListWidget &list = *m_ui->imageList;
         for (int row = 0; row < list.rowCount(); ++row) {
-            if (list.topLevelItem(row)->isSelected())
+            if (list.isRowSelected(row))
                 rows << row;
         }
         return rows;
@@ -159,18 +159,18 @@ private Q_SLOTS:
             more << picture(QStringLiteral("more/%1.png").arg(i));
         add(more);
         ui().imageList->clearSelection();
-        ui().imageList->topLevelItem(2)->setSelected(true);
+        ui().imageList->setRowSelected(2, true);
         QTest::mouseClick(ui().moveToBottomButton, Qt::LeftButton);
         const int last = list.rowCount() - 1;
         QCOMPARE(QFileInfo(list.rowPath(last)).fileName(), QStringLiteral("broken.png"));
         ui().imageList->scrollToTop();
         chooseFailure(1);
         QCOMPARE(selectedRows(), QList<int>{last});
-        QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.topLevelItem(last))));
+        QVERIFY(list.viewport()->rect().contains(list.rowRect(last)));
 
         // A failure whose row was removed can no longer be found.
         ui().imageList->clearSelection();
-        ui().imageList->topLevelItem(1)->setSelected(true);
+        ui().imageList->setRowSelected(1, true);
         ui().actionDeleteSelected->trigger();
         QVERIFY(failures.topLevelItem(0)->isDisabled());
         QVERIFY(!failures.topLevelItem(1)->isDisabled());

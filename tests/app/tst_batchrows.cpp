@@ -27,7 +27,7 @@ class TestBatchRows : public QObject
         if (words.size() != 2)
             return;
         list.clearSelection();
-        list.topLevelItem(words[1].toInt())->setSelected(true);
+        list.setRowSelected(words[1].toInt(), true);
         if (words[0] == QStringLiteral("top"))
             list.moveCurrentToTop();
         else if (words[0] == QStringLiteral("down"))
@@ -165,6 +165,45 @@ private Q_SLOTS:
         QVERIFY(rows.failedRows().isEmpty());
     }
 
+    // What became of a row is its record's outcome: a failure's mark,
+    // cleared when the list changes, leaves the row among the failed ones,
+    // and a skipped row is neither stored nor failed.
+    void outcomesStayWithTheRecords()
+    {
+        imagelist::ImageListModel list;
+        for (const char *name : {"a", "b", "c"}) {
+            imagelist::ListedPicture picture;
+            picture.name = platform::FileName(QString::fromLatin1(name));
+            list.append(picture);
+        }
+        BatchRows rows(list);
+        rows.begin();
+        QCOMPARE(rows.takeNext(), 0);
+        QCOMPARE(rows.takeNext(), 1);
+        QCOMPARE(rows.takeNext(), 2);
+        rows.setOutcome(0, false);
+        list.markFailed(rows.rowOf(0), QStringLiteral("broken"));
+        rows.setOutcome(1, {imagelist::BatchOutcome::Skipped, {}, false});
+        rows.setOutcome(2, true);
+        QCOMPARE(list.failure(0), QStringLiteral("broken"));
+        list.movePicture(0, 2);
+        list.clearMarks();
+        QCOMPARE(list.failure(2), QString());
+        QCOMPARE(rows.failedRows(), QList<int>{2});
+        QCOMPARE(rows.storedRows(), QList<int>{1});
+        QCOMPARE(rows.imageAt(0), 1);
+        QCOMPARE(list.at(0).outcome.kind, imagelist::BatchOutcome::Skipped);
+
+        // Taken again, a row starts with no outcome.
+        rows.beginWithFailed();
+        QCOMPARE(rows.untakenCount(), 1);
+        QCOMPARE(rows.takeNext(), 2);
+        QVERIFY(rows.failedRows().isEmpty());
+        QCOMPARE(rows.storedRows(), QList<int>{1});
+        QCOMPARE(rows.rowOf(0), 2);
+        QCOMPARE(rows.rowOf(1), -1);
+    }
+
     // Rows a to e, then a table of removals, moves and undos: each undo
     // brings back the rows of the last removal in their places, marks and
     // all.
@@ -212,7 +251,7 @@ private Q_SLOTS:
                 list.removeAllRows(command);
             } else if (command == QStringLiteral("top")) {
                 list.clearSelection();
-                list.topLevelItem(words.first().toInt())->setSelected(true);
+                list.setRowSelected(words.first().toInt(), true);
                 list.moveCurrentToTop();
             } else if (command == QStringLiteral("add")) {
                 list.addRow(platform::FileName(words.first()), {10, 8});

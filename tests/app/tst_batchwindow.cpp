@@ -634,8 +634,8 @@ private Q_SLOTS:
         QTest::mouseClick(ui().convertButton, Qt::LeftButton);
         // During the first image the user deletes the last two rows.
         ui().imageList->clearSelection();
-        ui().imageList->topLevelItem(1)->setSelected(true);
-        ui().imageList->topLevelItem(2)->setSelected(true);
+        ui().imageList->setRowSelected(1, true);
+        ui().imageList->setRowSelected(2, true);
         ui().actionDeleteSelected->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(ui().convertButton->text(), QStringLiteral("Convert"), ToolWait);
         QCOMPARE(entries(out), QStringList{"a.png"});
@@ -914,7 +914,7 @@ private Q_SLOTS:
         const int row = words.size() > 1 ? words[1].toInt() : -1;
         if (row >= 0) {
             list.clearSelection();
-            list.topLevelItem(row)->setSelected(true);
+            list.setRowSelected(row, true);
         }
         if (words[0] == QStringLiteral("remove"))
             ui().actionDeleteSelected->trigger();
@@ -1017,15 +1017,15 @@ private Q_SLOTS:
         QVERIFY(!list.failure(1).isEmpty());
         QVERIFY(!list.failure(2).isEmpty());
         QVERIFY(list.failure(3).isEmpty());
-        QCOMPARE(list.topLevelItem(1)->toolTip(0), list.failure(1));
-        QCOMPARE(list.topLevelItem(0)->toolTip(0), good);
+        QCOMPARE(list.model()->index(1, 0).data(Qt::ToolTipRole).toString(), list.failure(1));
+        QCOMPARE(list.model()->index(0, 0).data(Qt::ToolTipRole).toString(), good);
 
         // A change of the list takes the marks away.
         list.clearSelection();
-        list.topLevelItem(3)->setSelected(true);
+        list.setRowSelected(3, true);
         ui().actionDeleteSelected->trigger();
         QVERIFY(list.failure(1).isEmpty());
-        QCOMPARE(list.topLevelItem(1)->toolTip(0), missing);
+        QCOMPARE(list.model()->index(1, 0).data(Qt::ToolTipRole).toString(), missing);
     }
 
     // A tool that dies or colours its words: the row's reason and the log
@@ -1054,7 +1054,7 @@ private Q_SLOTS:
         QCOMPARE(ui().summaryText->text(), QStringLiteral("0 converted, 1 failed"));
         const widgets::ImageListWidget &list = *ui().imageList;
         QCOMPARE(list.failure(0), reason);
-        QCOMPARE(list.topLevelItem(0)->toolTip(0), reason);
+        QCOMPARE(list.model()->index(0, 0).data(Qt::ToolTipRole).toString(), reason);
         const QString log = ui().commandLog->toPlainText();
         QVERIFY2(log.contains(u'\n' + reason + u'\n'), qPrintable(log));
         QVERIFY(!log.contains(QChar(0x1b)));

@@ -60,7 +60,7 @@ QList<int> selectedRows(const widgets::ImageListWidget &list)
 {
     QList<int> rows;
     for (int row = 0; row < list.rowCount(); ++row) {
-        if (list.topLevelItem(row)->isSelected())
+        if (list.isRowSelected(row))
             rows << row;
     }
     return rows;
@@ -88,7 +88,7 @@ class TestImageListWindow : public QObject, private MainWindowFixture
     {
         list().clearSelection();
         for (int row : rows)
-            list().topLevelItem(row)->setSelected(true);
+            list().setRowSelected(row, true);
     }
 
 private Q_SLOTS:
@@ -264,8 +264,8 @@ private Q_SLOTS:
                                 "*.webp;*.heic;*.heif;*.avif|All Files|*.*"));
         // Every chosen file is tried, in order; the same file may stand twice.
         QCOMPARE(list().paths(), QStringList({a, noext, a}));
-        QCOMPARE(list().topLevelItem(0)->text(1), QStringLiteral("12"));
-        QCOMPARE(list().topLevelItem(0)->text(2), QStringLiteral("7"));
+        QCOMPARE(list().model()->index(0, 1).data().toString(), QStringLiteral("12"));
+        QCOMPARE(list().model()->index(0, 2).data().toString(), QStringLiteral("7"));
         QCOMPARE(status(), QStringLiteral("3 files"));
 
         QCOMPARE(m_dialogs.messages.size(), 1);
@@ -463,19 +463,18 @@ private Q_SLOTS:
         const QString warning =
             QStringLiteral("the picture's data ends early; only part of it can be read");
         QCOMPARE(list().warning(0), warning);
-        QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
-        QCOMPARE(list().topLevelItem(0)->text(1), QStringLiteral("64"));
+        QCOMPARE(list().model()->index(0, 0).data(Qt::ToolTipRole).toString(), warning);
+        QCOMPARE(list().model()->index(0, 1).data().toString(), QStringLiteral("64"));
         QCOMPARE(list().warning(1), QString());
-        QCOMPARE(list().topLevelItem(1)->toolTip(0), whole);
-        QVERIFY(list().topLevelItem(0)->icon(0).cacheKey() !=
-                list().topLevelItem(1)->icon(0).cacheKey());
+        QCOMPARE(list().model()->index(1, 0).data(Qt::ToolTipRole).toString(), whole);
+        QVERIFY(list().rowIcon(0).cacheKey() != list().rowIcon(1).cacheKey());
         QCOMPARE(m_dialogs.messages.size(), 1);
         QVERIFY(m_dialogs.messages.first().text.startsWith(cutPng + QStringLiteral("\n\n")));
 
         // The mark stays when the list changes, as failure marks do not.
         selectRows({1});
         ui().actionDeleteSelected->trigger();
-        QCOMPARE(list().topLevelItem(0)->toolTip(0), warning);
+        QCOMPARE(list().model()->index(0, 0).data(Qt::ToolTipRole).toString(), warning);
     }
 
     // A folder of damaged pictures gives one box for the action, naming
@@ -528,8 +527,10 @@ private Q_SLOTS:
 
         QVERIFY(m_dialogs.messages.isEmpty());
         QCOMPARE(list().rowCount(), 1);
-        QCOMPARE(list().topLevelItem(0)->text(0), folder + QStringLiteral("/bad\\xE9name.png"));
-        QCOMPARE(list().topLevelItem(0)->toolTip(0), list().topLevelItem(0)->text(0));
+        QCOMPARE(list().model()->index(0, 0).data().toString(),
+                 folder + QStringLiteral("/bad\\xE9name.png"));
+        QCOMPARE(list().model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+                 list().model()->index(0, 0).data().toString());
         QVERIFY(QFileInfo(list().rowPath(0)).isFile());
     }
 
@@ -543,8 +544,8 @@ private Q_SLOTS:
         m_form->resize(478, 420); // as narrow as designed
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        QCOMPARE(list().topLevelItem(0)->text(0), path);
-        QCOMPARE(list().topLevelItem(0)->toolTip(0), path);
+        QCOMPARE(list().model()->index(0, 0).data().toString(), path);
+        QCOMPARE(list().model()->index(0, 0).data(Qt::ToolTipRole).toString(), path);
 
         const auto columnsFill = [this] {
             return list().columnWidth(0) + list().columnWidth(1) + list().columnWidth(2) ==
@@ -555,7 +556,7 @@ private Q_SLOTS:
         QCOMPARE(list().columnWidth(1), 50);
         QCOMPARE(list().columnWidth(2), 50);
         // What the view draws in the cell, less the icon and the margins.
-        const QRect cell = list().visualItemRect(list().topLevelItem(0));
+        const QRect cell = list().rowRect(0);
         const int room = narrow - list().iconSize().width() -
                          4 * list().style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
         QVERIFY(cell.isValid());

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(ui.actionUpdateNotifications->isChecked());
         QVERIFY(!ui.actionUpdateNotifications->isEnabled());
         QCOMPARE(ui.statusText->text(), QStringLiteral("0 files"));
-        QCOMPARE(ui.imageList->topLevelItemCount(), 0);
+        QCOMPARE(ui.imageList->rowCount(), 0);
         QVERIFY(ui.previewPane->isHidden());
         QVERIFY(ui.commandLog->isHidden());
         QVERIFY(form->acceptDrops());
@@ -568,7 +568,7 @@ private Q_SLOTS:
         auto *counts = control<QLabel>(form.get(), "countsLabel");
         QVERIFY(counts->isVisible());
         QTest::mouseClick(ui.imageList->viewport(), Qt::LeftButton, {},
-                          ui.imageList->visualItemRect(ui.imageList->topLevelItem(0)).center());
+                          ui.imageList->rowRect(0).center());
         QTRY_VERIFY_WITH_TIMEOUT(!ui.previewPane->image().isNull(), ToolWait);
         QVERIFY(ui.previewPane->isVisible());
 
@@ -619,15 +619,15 @@ private Q_SLOTS:
              QStringLiteral("notes.txt"), work.filePath(QStringLiteral("sub/../sub/b.jpg"))},
             work.path()));
 
-        QTRY_COMPARE(ui.imageList->topLevelItemCount(), 2);
+        QTRY_COMPARE(ui.imageList->rowCount(), 2);
         QTRY_COMPARE(m_dialogs.messages.size(), 1);
         QCOMPARE(m_dialogs.messages.first().caption, QStringLiteral("ERROR"));
         QCOMPARE(m_dialogs.messages.first().icon, desktop::MessageIcon::Error);
         QVERIFY(m_dialogs.messages.first().text.startsWith(
             work.filePath(QStringLiteral("broken.png")) + QStringLiteral("\n\n")));
         QStringList listed;
-        for (int row = 0; row < ui.imageList->topLevelItemCount(); ++row)
-            listed << ui.imageList->topLevelItem(row)->text(0);
+        for (int row = 0; row < ui.imageList->rowCount(); ++row)
+            listed << ui.imageList->model()->index(row, 0).data().toString();
         listed.sort();
         QCOMPARE(listed, QStringList({work.filePath(QStringLiteral("a.png")),
                                       work.filePath(QStringLiteral("sub/b.jpg"))}));

@@ -17,6 +17,7 @@
 #include <QKeySequence>
 #include <QMap>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
@@ -242,6 +243,34 @@ private Q_SLOTS:
                 untranslated << it.key() + QStringLiteral(": ") + it.value();
         }
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+    }
+
+    // The list's column titles come from its model, and the list hears of
+    // a change of language while the window is open.
+    void listColumnTitles()
+    {
+        openWindow();
+        const QAbstractItemModel &list = *ui().imageList->model();
+        const auto titles = [&list] {
+            QStringList read;
+            for (int column = 0; column < list.columnCount(); ++column)
+                read << list.headerData(column, Qt::Horizontal).toString();
+            return read;
+        };
+        const QStringList english{"Image Files", "Width", "Height"};
+        const QStringList german{"Bilddateien", "Breite", "Höhe"};
+        QCOMPARE(titles(), m_mode.german ? german : english);
+        if (m_mode.german) {
+            QSignalSpy changed(&list, &QAbstractItemModel::headerDataChanged);
+            const QList<QTranslator *> translators = qApp->findChildren<QTranslator *>();
+            for (QTranslator *translator : translators)
+                QCoreApplication::removeTranslator(translator);
+            QTRY_VERIFY(!changed.isEmpty());
+            QCOMPARE(titles(), english);
+            for (QTranslator *translator : translators)
+                QCoreApplication::installTranslator(translator);
+        }
+        closeWindow();
     }
 
     // A status text set by the code, not the form.

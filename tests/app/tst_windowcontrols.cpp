@@ -93,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QString, effect);
         add({picture(QStringLiteral("in/a.png"))});
         ui().destinationEdit->setText(path(QStringLiteral("out")));
-        ui().imageList->setCurrentItem(ui().imageList->topLevelItem(0));
+        ui().imageList->setCurrentIndex(ui().imageList->model()->index(0, 0));
         ui().imageList->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), ui().imageList);
         if (effect == QStringLiteral("converted"))

@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     waited.start();
     while (list->rowCount() < int(pictures.size()) && waited.elapsed() < 60000)
         QTest::qWait(50);
-    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    const QRect row = list->rowRect(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     // Shown, and the status bar no longer says it is being made.
     const auto *status = window.findChild<QLabel *>(QStringLiteral("statusText"));

@@ -224,6 +224,36 @@ private Q_SLOTS:
             QCOMPARE(Areas::problem(area), QStringLiteral("the area has no width or height"));
     }
 
+    // Another picture's regions in proportion to its size.
+    void areasInProportion_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("twice the size")
+            << QSize(100, 50) << QSize(200, 100) << QRect(10, 10, 20, 10) << QRect(20, 20, 40, 20);
+        QTest::newRow("other proportions")
+            << QSize(100, 50) << QSize(50, 100) << QRect(10, 10, 20, 10) << QRect(5, 20, 10, 20);
+        QTest::newRow("to the far edge") << QSize(300, 200) << QSize(100, 100)
+                                         << QRect(150, 100, 150, 100) << QRect(50, 50, 50, 50);
+        QTest::newRow("tiny stays a pixel")
+            << QSize(1000, 1000) << QSize(10, 10) << QRect(999, 0, 1, 1) << QRect(9, 0, 1, 1);
+        QTest::newRow("past the picture, cut") << QSize(100, 100) << QSize(200, 200)
+                                               << QRect(90, 90, 50, 50) << QRect(180, 180, 20, 20);
+    }
+
+    void areasInProportion()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(QRect, area);
+        QFETCH(QRect, expected);
+        QCOMPARE(pipeline::scaledAreas({area}, from, to), QList<QRect>{expected});
+        QVERIFY(pipeline::scaledAreas({area}, from, QSize()).isEmpty());
+        QVERIFY(pipeline::scaledAreas({QRect(500, 500, 5, 5)}, {100, 100}, to).isEmpty());
+    }
+
     void areasOnAPreview_data()
     {
         QTest::addColumn<QList<QRect>>("areas");

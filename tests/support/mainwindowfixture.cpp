@@ -58,6 +58,6 @@ void MainWindowFixture::add(const QStringList &files)
 void MainWindowFixture::clickRow(int row)
 {
     widgets::ImageListWidget &list = *ui().imageList;
-    const QRect cell = list.visualItemRect(list.topLevelItem(row));
+    const QRect cell = list.rowRect(row);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
 }

@@ -31,8 +31,6 @@ private Q_SLOTS:
     void init()
     {
         m_list = std::make_unique<ImageListWidget>();
-        m_list->setHeaderLabels(
-            {QStringLiteral("Image"), QStringLiteral("Width"), QStringLiteral("Height")});
         for (int i = 0; i < 4; ++i)
             m_list->addRow(platform::FileName(QStringLiteral("/pictures/%1.png").arg(i)),
                            QSize(400 + i, 300));
@@ -57,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(m_list->rowPath(3), QStringLiteral("/pictures/0.png"));
         QCOMPARE(m_list->rowAreas(3), areas);
         m_list->clearSelection();
-        m_list->topLevelItem(3)->setSelected(true);
+        m_list->setRowSelected(3, true);
         m_list->dropCurrentRowOn(0);
         QCOMPARE(m_list->rowAreas(0), areas);
 
@@ -130,35 +128,6 @@ private Q_SLOTS:
                  std::min(m_list->fontMetrics().height(),
                           m_list->visualRect(m_list->model()->index(0, 0)).height()));
         QVERIFY(m_list->markRect(0).height() > metrics.height());
-    }
-
-    void areasInProportion_data()
-    {
-        QTest::addColumn<QSize>("from");
-        QTest::addColumn<QSize>("to");
-        QTest::addColumn<QRect>("area");
-        QTest::addColumn<QRect>("expected");
-        QTest::newRow("twice the size")
-            << QSize(100, 50) << QSize(200, 100) << QRect(10, 10, 20, 10) << QRect(20, 20, 40, 20);
-        QTest::newRow("other proportions")
-            << QSize(100, 50) << QSize(50, 100) << QRect(10, 10, 20, 10) << QRect(5, 20, 10, 20);
-        QTest::newRow("to the far edge") << QSize(300, 200) << QSize(100, 100)
-                                         << QRect(150, 100, 150, 100) << QRect(50, 50, 50, 50);
-        QTest::newRow("tiny stays a pixel")
-            << QSize(1000, 1000) << QSize(10, 10) << QRect(999, 0, 1, 1) << QRect(9, 0, 1, 1);
-        QTest::newRow("past the picture, cut") << QSize(100, 100) << QSize(200, 200)
-                                               << QRect(90, 90, 50, 50) << QRect(180, 180, 20, 20);
-    }
-
-    void areasInProportion()
-    {
-        QFETCH(QSize, from);
-        QFETCH(QSize, to);
-        QFETCH(QRect, area);
-        QFETCH(QRect, expected);
-        QCOMPARE(widgets::scaledAreas({area}, from, to), QList<QRect>{expected});
-        QVERIFY(widgets::scaledAreas({area}, from, QSize()).isEmpty());
-        QVERIFY(widgets::scaledAreas({QRect(500, 500, 5, 5)}, {100, 100}, to).isEmpty());
     }
 };
 

@@ -29,8 +29,6 @@ private Q_SLOTS:
     void init()
     {
         m_list = std::make_unique<ImageListWidget>();
-        m_list->setHeaderLabels(
-            {QStringLiteral("Image"), QStringLiteral("Width"), QStringLiteral("Height")});
         for (int i = 0; i < 5; ++i)
             m_list->addRow(platform::FileName(QStringLiteral("/pictures/%1.png").arg(i)),
                            QSize(40 + i, 30),
@@ -49,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(tree->childCount(), (1 + 5) * 3);
         // The header row first, then the rows' cells.
         QCOMPARE(tree->child(0)->role(), QAccessible::ColumnHeader);
-        QCOMPARE(tree->child(0)->text(QAccessible::Name), m_list->headerItem()->text(0));
+        QCOMPARE(tree->child(0)->text(QAccessible::Name), QStringLiteral("Image Files"));
         QAccessibleInterface *path = tree->child(3 * 3);
         QCOMPARE(path->role(), QAccessible::TreeItem);
         QCOMPARE(path->text(QAccessible::Name), QStringLiteral("/pictures/2.png"));
@@ -59,7 +57,7 @@ private Q_SLOTS:
         // A damaged picture's reason is read with its row.
         QCOMPARE(cell(3, 0)->text(QAccessible::Description),
                  QStringLiteral("only part can be read"));
-        QVERIFY(m_list->visualItemRect(m_list->topLevelItem(2)).isValid());
+        QVERIFY(m_list->rowRect(2).isValid());
         QCOMPARE(path->rect().center(),
                  m_list->viewport()->mapToGlobal(
                      m_list->visualRect(m_list->model()->index(2, 0)).center()));
@@ -86,7 +84,7 @@ private Q_SLOTS:
         const QAccessible::Id gone = QAccessible::uniqueId(cell(1, 0));
         QAccessibleInterface *below = cell(3, 0);
         const QAccessible::Id belowId = QAccessible::uniqueId(below);
-        delete m_list->takeTopLevelItem(1);
+        m_list->removeRows({1}, QStringLiteral("Delete Selected"));
         QCOMPARE(QAccessible::accessibleInterface(gone), nullptr);
         QCOMPARE(QAccessible::accessibleInterface(belowId), below);
         QCOMPARE(below->tableCellInterface()->rowIndex(), 2);
@@ -102,7 +100,7 @@ private Q_SLOTS:
 
         // Cleared: nothing is kept.
         const QAccessible::Id kept = QAccessible::uniqueId(cell(0, 1));
-        m_list->clear();
+        m_list->removeAllRows(QStringLiteral("Clear"));
         QCOMPARE(QAccessible::accessibleInterface(kept), nullptr);
         QCOMPARE(list()->childCount(), 3);
     }
@@ -110,7 +108,7 @@ private Q_SLOTS:
     // The current row's cell is the one in focus.
     void theCurrentCellHasTheFocus()
     {
-        m_list->setCurrentItem(m_list->topLevelItem(4), 1);
+        m_list->setCurrentIndex(m_list->model()->index(4, 1));
         QAccessibleInterface *focused = list()->focusChild();
         QVERIFY(focused);
         QCOMPARE(focused, cell(4, 1));
