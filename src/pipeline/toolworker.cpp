@@ -21,6 +21,12 @@ QString exitReason(int exitCode, QProcess::ExitStatus status)
     return ToolWorker::tr("the tool's worker ended (status %1)").arg(exitCode);
 }
 
+QString wrongReply()
+{
+    //: Why a picture failed: G'MIC's worker wrote what it never should.
+    return ToolWorker::tr("the tool's worker sent a reply no worker sends");
+}
+
 QString seconds(std::chrono::milliseconds time)
 {
     return QString::number(double(time.count()) / 1000.0);
@@ -33,9 +39,10 @@ ToolWorker::ToolWorker(const QString &toolFolder, const QStringList &environment
 {
     m_process.setProgram(m_program);
     m_process.setWorkingDirectory(toolFolder);
-    // Once running, the worker sends everything on standard output; only the
-    // loader speaks on standard error, before there is a run to tell of.
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // The worker sends everything on standard output, G'MIC's messages
+    // framed as its own lines; only the loader speaks on standard error,
+    // before there is a run to tell of.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
     // G'MIC's OpenMP threads spin while they wait for work by default; beside
     // a running batch, or anything else busy, spinning threads take the
     // cores from the ones with work, and a preview of a fraction of a second
@@ -151,34 +158,33 @@ void ToolWorker::readReplies()
         while (newline >= 0) {
             const QByteArrayView line(m_replies.constData() + from, newline - from);
             from = newline + 1;
-            // G'MIC's messages, then possibly a reply after a message that
-            // did not end its line.
-            const qsizetype mark = line.indexOf(worker::ReplyMark);
-            if (mark != 0)
-                logOutput(line.first(mark < 0 ? line.size() : mark));
-            if (mark >= 0 && !takeReply(line.sliced(mark + 1).toByteArray()))
+            if (!takeReply(line))
                 return;
             newline = m_replies.indexOf('\n', from);
         }
         m_replies.remove(0, from);
-        if (m_replies.size() > worker::MaximumLine) {
-            //: Why a picture failed: G'MIC's worker wrote what it never should.
-            const QString reason = tr("the tool's worker sent a reply no worker sends");
-            return m_ready ? kill(reason) : giveUp(reason);
-        }
+        if (m_replies.size() > worker::MaximumLine)
+            return m_ready ? kill(wrongReply()) : giveUp(wrongReply());
     }
 }
 
-void ToolWorker::logOutput(QByteArrayView line)
-{
-    if (m_log != nullptr && m_sent)
-        m_log->addOutput(QString::fromLocal8Bit(line) + u'\n');
-}
-
 // Takes one line from the worker; false when the worker is being ended.
-bool ToolWorker::takeReply(const QByteArray &line)
+bool ToolWorker::takeReply(QByteArrayView line)
 {
-    const QList<QByteArray> words = line.split(' ');
+    if (!line.startsWith(worker::ReplyMark)) {
+        // Only the worker's own code writes here, and never so.
+        m_ready ? kill(wrongReply()) : giveUp(wrongReply());
+        return false;
+    }
+    line = line.sliced(1);
+    // What G'MIC printed: text for the log, whatever it holds.
+    constexpr QByteArrayView messageVerb(worker::Message);
+    if (line.startsWith(messageVerb) && line.sliced(messageVerb.size()).startsWith(' ')) {
+        if (m_log != nullptr && m_sent)
+            m_log->addOutput(QString::fromLocal8Bit(line.sliced(messageVerb.size() + 1)) + u'\n');
+        return true;
+    }
+    const QList<QByteArray> words = line.toByteArray().split(' ');
     if (!m_ready) {
         // "ready <protocol> <gmic>": a worker of another build would not
         // give the command-line tool's results.
@@ -187,7 +193,8 @@ bool ToolWorker::takeReply(const QByteArray &line)
             words[2].toInt() != TESSALOOM_GMIC_VERSION) {
             //: Why the command-line tool is used: %1 is what the worker said first.
             giveUp(tr("the tool's worker is of another version (%1)")
-                       .arg(QString::fromLocal8Bit(line.left(80))));
+                       .arg(printableText(QString::fromLocal8Bit(
+                           line.first(std::min<qsizetype>(line.size(), 80))))));
             return false;
         }
         m_startTimer.stop();
@@ -207,7 +214,10 @@ bool ToolWorker::takeReply(const QByteArray &line)
         end({.kind = WorkerOutcome::Kind::Succeeded});
     } else {
         const qsizetype start = words[0].size() + words[1].size() + words[2].size() + 3;
-        const QString message = QString::fromLocal8Bit(line.mid(start)).trimmed();
+        // G'MIC's own words, which may quote the picture: shown, never obeyed.
+        const QString message =
+            printableText(QString::fromLocal8Bit(line.sliced(std::min(start, line.size()))))
+                .trimmed();
         m_log->addOutput(message + u'\n');
         end({.kind = WorkerOutcome::Kind::Failed, .message = message});
     }

@@ -80,8 +80,7 @@ private:
     void start();
     void send();
     void readReplies();
-    bool takeReply(const QByteArray &line);
-    void logOutput(QByteArrayView line);
+    bool takeReply(QByteArrayView line);
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void end(const WorkerOutcome &outcome);
     void kill(const QString &reason);
