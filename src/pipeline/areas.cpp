@@ -2,6 +2,8 @@
 
 #include <QRectF>
 
+#include <algorithm>
+
 namespace pipeline {
 
 QString Areas::problem(const QRect &area, QSize picture)
@@ -29,6 +31,17 @@ QList<QRect> clipAreas(const QList<QRect> &areas, QSize picture)
             clipped << inside;
     }
     return clipped;
+}
+
+QList<QRect> uncoveredAreas(const QList<QRect> &areas)
+{
+    QList<QRect> uncovered;
+    for (auto area = areas.begin(); area != areas.end(); ++area) {
+        if (std::none_of(area + 1, areas.end(),
+                         [&area](const QRect &later) { return later.contains(*area); }))
+            uncovered << *area;
+    }
+    return uncovered;
 }
 
 QList<QRect> areasOnCopy(const QList<QRect> &areas, QSize original, QSize copy)
