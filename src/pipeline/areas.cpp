@@ -35,6 +35,17 @@ QList<QRect> clipAreas(const QList<QRect> &areas, QSize picture)
     return clipped;
 }
 
+QList<QRect> uncoveredAreas(const QList<QRect> &areas)
+{
+    QList<QRect> uncovered;
+    for (auto area = areas.begin(); area != areas.end(); ++area) {
+        if (std::none_of(area + 1, areas.end(),
+                         [&area](const QRect &later) { return later.contains(*area); }))
+            uncovered << *area;
+    }
+    return uncovered;
+}
+
 QList<QRect> areasOnCopy(const QList<QRect> &areas, QSize original, QSize copy)
 {
     if (original == copy || original.isEmpty())

@@ -27,6 +27,11 @@ public:
 // stays.
 QList<QRect> clipAreas(const QList<QRect> &areas, QSize picture);
 
+// The areas a run has to draw, in their order: one that a later one covers
+// whole is left out, as the later one is drawn over all of it (so of an
+// area given again only the last stays).
+QList<QRect> uncoveredAreas(const QList<QRect> &areas);
+
 // The areas of a picture of `original` size on a copy of it reduced to
 // `copy`: each widened to whole pixels of the copy, so that nothing of it
 // is left out.

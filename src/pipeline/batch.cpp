@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include "areas.h"
 #include "toolworker.h"
 
 #include <QCoreApplication>
@@ -105,12 +106,20 @@ int conversionsAtOnce(int setting, int cores)
     return setting > 0 ? std::min(setting, most) : most;
 }
 
-qint64 conversionMemory(QSize size)
+qint64 conversionMemory(QSize size, const QList<QRect> &areas)
 {
-    // Measured: a 12-megapixel photo under Simple peaks near 400 MB.
-    constexpr qint64 BytesPerPixel = 36;
-    constexpr qint64 Base = 32 * 1024 * 1024;
-    return Base + qint64(std::max(size.width(), 0)) * std::max(size.height(), 0) * BytesPerPixel;
+    // Measured under Simple (benchmarks/bench_regions): a 12-megapixel
+    // photo peaks at 385 MB, a 3-megapixel one at 154 MB; the first, with
+    // areas drawn on a copy, at 493 MB at most. Quadtree takes more.
+    constexpr qint64 Base = 96 * 1024 * 1024;
+    constexpr qint64 BytesPerPixel = 32;
+    // The copy: RGBA in 32-bit floats.
+    constexpr qint64 CopyBytesPerPixel = 16;
+    const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    qint64 memory = Base + pixels * BytesPerPixel;
+    if (uncoveredAreas(clipAreas(areas, size)).size() > 1)
+        memory += pixels * CopyBytesPerPixel;
+    return memory;
 }
 
 std::chrono::milliseconds batchTimeLimit(QSize size)
@@ -229,7 +238,7 @@ void Batch::startMore()
             passOver(*std::exchange(m_waiting, std::nullopt), *instead);
             continue;
         }
-        const qint64 memory = conversionMemory(m_waiting->size);
+        const qint64 memory = conversionMemory(m_waiting->size, m_waiting->areas);
         // One conversion always runs; more only while their pictures fit.
         if (runningCount() > 0 && m_memoryLimit >= 0 && m_memoryInUse + memory > m_memoryLimit)
             break;

@@ -81,8 +81,10 @@ struct BatchImage
 int conversionsAtOnce(int setting, int cores);
 
 // What the tool takes, in bytes, to convert a picture of that size: it
-// holds the picture several times over in 32-bit floats.
-qint64 conversionMemory(QSize size);
+// holds the picture several times over in 32-bit floats. With `areas` (as
+// in BatchImage) it holds one area's crop at a time, but may hold an
+// untouched copy of the picture beside the one it draws on.
+qint64 conversionMemory(QSize size, const QList<QRect> &areas = {});
 
 // How long one picture of that size may keep a batch's warm worker busy
 // before the worker counts as hung: many times what G'MIC takes on a busy

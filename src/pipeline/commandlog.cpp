@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringView>
 
+#include <algorithm>
+
 namespace pipeline {
 
 namespace {
@@ -55,7 +57,27 @@ QString withoutTerminalCodes(const QString &text, QString &pending)
     return clean;
 }
 
+bool isControl(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F);
+}
+
 } // namespace
+
+QString printableText(QStringView text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
+        return text.toString();
+    QString printable;
+    printable.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (isControl(c.unicode()))
+            printable += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            printable += c;
+    }
+    return printable;
+}
 
 void CommandLog::clear()
 {
@@ -93,7 +115,7 @@ void CommandLog::addOutput(const QString &text)
     Q_ASSERT(m_outputEnd < 0);
     if (m_outputStart < 0)
         m_outputStart = m_text.size();
-    m_text += withoutTerminalCodes(text, m_pendingCode);
+    m_text += printableText(withoutTerminalCodes(text, m_pendingCode));
     const qsizetype excess = m_text.size() - m_outputStart - MaximumOutput;
     if (excess > 0)
         m_text.remove(m_outputStart, excess);

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace pipeline {
+
+// The text with each control character but the tab and the line break
+// written out ("\x07"): what the tool prints may quote a picture's own
+// bytes, which are shown, never obeyed by a terminal or the log pane.
+QString printableText(QStringView text);
 
 // The record of one tool run, as the hidden log shows it: the frame of
 // lines around the tool's output, which is kept up to its last
 // MaximumOutput characters so a tool that prints without end cannot fill
 // the memory. Lines end in "\n"; output is added as it came, less its
-// terminal codes.
+// terminal codes and with other control characters written out (see
+// printableText()).
 class CommandLog
 {
 public:

@@ -1,5 +1,6 @@
 #include "toolcommand.h"
 
+#include "areas.h"
 #include "previewregion.h"
 
 #include <algorithm>
@@ -185,11 +186,17 @@ std::optional<BlockGrid> pixelGrid(int length, int blockSize, double factor)
     return grid;
 }
 
-// The arguments that pixelate one area: crop, effect, the crop cut back to
-// the area where it was widened to whole blocks. It comes last among the
-// pictures; drawing it back is left to the caller.
-QStringList areaArguments(Effect effect, int scale, const QRect &area,
-                          const ToolCommandOptions &options)
+// What pixelates one area: the part of the picture it is cropped from, and
+// the arguments (crop, effect, the crop cut back to the area where it was
+// widened to whole blocks), after which it is the last of the pictures;
+// drawing it back is left to the caller.
+struct AreaRun
+{
+    QRect cut;
+    QStringList arguments;
+};
+
+AreaRun areaRun(Effect effect, int scale, const QRect &area, const ToolCommandOptions &options)
 {
     const QSize picture(std::max(options.picture.width(), area.right() + 1),
                         std::max(options.picture.height(), area.bottom() + 1));
@@ -256,7 +263,20 @@ QStringList areaArguments(Effect effect, int scale, const QRect &area,
                          .arg(within.right())
                          .arg(within.bottom());
     }
-    return arguments;
+    return {cut, arguments};
+}
+
+// Whether an area's crop would take in pixels an earlier area has been
+// drawn over.
+bool cropsOverDrawn(const QList<AreaRun> &runs, const QList<QRect> &areas)
+{
+    for (qsizetype later = 1; later < runs.size(); ++later) {
+        for (qsizetype earlier = 0; earlier < later; ++earlier) {
+            if (areas[earlier].intersects(runs[later].cut))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -281,18 +301,26 @@ ToolCommand makeToolCommand(Effect effect, int scale, const QString &input, cons
             effect, simpleArgument, inBlocks ? quadtreeSplits(blocks.ofOriginal) : quadtreeM(scale),
             inBlocks ? &blocks : nullptr, options.mayBeTransparent);
     } else {
-        // Every area is cropped from the source before any is drawn back,
-        // so where areas overlap the later one shows the effect on the
-        // source's own pixels; the rest of the picture is never touched.
-        for (const QRect &area : options.areas)
-            effectArgs += areaArguments(effect, scale, area, options);
-        for (qsizetype i = 0; i < options.areas.size(); ++i)
-            effectArgs << QStringLiteral("image[0]")
-                       << QStringLiteral("[%1],%2,%3")
-                              .arg(i + 1)
-                              .arg(options.areas[i].left())
-                              .arg(options.areas[i].top());
-        effectArgs << QStringLiteral("keep[0]");
+        // Each area is drawn back before the next is cropped, so the tool
+        // holds one crop at a time however many areas there are. Where
+        // areas overlap, the later one shows the effect on the source's own
+        // pixels: when a crop would take in what an earlier area has drawn,
+        // the areas are drawn on a copy ([1]) and cropped from the source;
+        // the rest of the picture is never touched.
+        const QList<QRect> areas = uncoveredAreas(options.areas);
+        QList<AreaRun> runs;
+        for (const QRect &area : areas)
+            runs << areaRun(effect, scale, area, options);
+        const bool onCopy = cropsOverDrawn(runs, areas);
+        if (onCopy)
+            effectArgs << QStringLiteral("[0]");
+        const QString drawOn = onCopy ? QStringLiteral("image[1]") : QStringLiteral("image[0]");
+        for (qsizetype i = 0; i < runs.size(); ++i)
+            effectArgs << runs[i].arguments << drawOn
+                       << QStringLiteral("[-1],%1,%2").arg(areas[i].left()).arg(areas[i].top())
+                       << QStringLiteral("rm[-1]");
+        if (onCopy)
+            effectArgs << QStringLiteral("rm[0]");
     }
     ToolCommand result;
     result.arguments = QStringList{input} + effectArgs + QStringList{QStringLiteral("-o"), output};

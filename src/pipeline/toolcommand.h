@@ -74,7 +74,8 @@ struct ToolCommandOptions
     QSize picture = {};
     // The parts of the picture to pixelate, within it (see clipAreas()), in
     // the pixels of the picture the tool gets, which `picture` must then
-    // give; empty: the whole picture.
+    // give; empty: the whole picture. One that a later one covers costs
+    // nothing (see uncoveredAreas()).
     QList<QRect> areas = {};
     // With areas on a part cut from a larger picture at the same scale (a
     // 1:1 preview): that picture's size, so that Quadtree's cells keep the
@@ -84,9 +85,11 @@ struct ToolCommandOptions
 
 // "<input> pixelize N -o <output>" or "<input> fx_quadtree 0,M,... -o <output>";
 // with a block size, the effect on the blocks' averages. With areas, each
-// is cropped from the picture, gets the effect, and is drawn back in its
-// place, all in the one command:
-// "<input> +crop[0] ... local[-1] <effect> endlocal ... image[0] [1],X,Y ... keep[0] -o <output>".
+// in turn is cropped from the picture, gets the effect, and is drawn back
+// in its place, all in the one command:
+// "<input> +crop[0] ... local[-1] <effect> endlocal image[0] [-1],X,Y rm[-1] ... -o <output>";
+// when a crop would take in an earlier area's pixels, they are drawn on a
+// copy instead: "<input> [0] ... image[1] [-1],X,Y rm[-1] ... rm[0] -o <output>".
 // An area's crop is widened to whole blocks of the picture's own grid, so
 // its blocks are the whole result's (and only the area is drawn back);
 // Quadtree without a block size gets the share of M that the area's pixels

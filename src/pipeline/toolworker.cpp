@@ -23,6 +23,12 @@ QString exitReason(int exitCode, QProcess::ExitStatus status)
     return ToolWorker::tr("the tool's worker ended (status %1)").arg(exitCode);
 }
 
+QString wrongReply()
+{
+    //: Why a picture failed: G'MIC's worker wrote what it never should.
+    return ToolWorker::tr("the tool's worker sent a reply no worker sends");
+}
+
 QString seconds(std::chrono::milliseconds time)
 {
     return QString::number(double(time.count()) / 1000.0);
@@ -35,9 +41,10 @@ ToolWorker::ToolWorker(const QString &toolFolder, const QStringList &environment
 {
     m_process.setProgram(m_program);
     m_process.setWorkingDirectory(toolFolder);
-    // Once running, the worker sends everything on standard output; only the
-    // loader speaks on standard error, before there is a run to tell of.
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // The worker sends everything on standard output, G'MIC's messages
+    // framed as its own lines; only the loader speaks on standard error,
+    // before there is a run to tell of.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
     // G'MIC's OpenMP threads spin while they wait for work by default; beside
     // a running batch, or anything else busy, spinning threads take the
     // cores from the ones with work, and a preview of a fraction of a second
@@ -151,43 +158,41 @@ void ToolWorker::readReplies()
         qsizetype from = 0;
         qsizetype newline = m_replies.indexOf('\n', scanned);
         while (newline >= 0) {
-            const WorkerLine line =
-                splitWorkerLine(QByteArrayView(m_replies.constData() + from, newline - from));
+            const QByteArrayView line(m_replies.constData() + from, newline - from);
             from = newline + 1;
-            if (line.hasOutput)
-                logOutput(line.output);
-            if (line.hasReply && !takeReply(line.reply))
+            if (!takeReply(line))
                 return;
             newline = m_replies.indexOf('\n', from);
         }
         m_replies.remove(0, from);
-        if (m_replies.size() > worker::MaximumLine) {
-            //: Why a picture failed: G'MIC's worker wrote what it never should.
-            const QString reason = tr("the tool's worker sent a reply no worker sends");
-            return m_ready ? kill(reason) : giveUp(reason);
-        }
+        if (m_replies.size() > worker::MaximumLine)
+            return m_ready ? kill(wrongReply()) : giveUp(wrongReply());
     }
-}
-
-void ToolWorker::logOutput(QByteArrayView line)
-{
-    if (m_log != nullptr && m_sent)
-        m_log->addOutput(QString::fromLocal8Bit(line) + u'\n');
 }
 
 // Takes one line from the worker; false when the worker is being ended.
 bool ToolWorker::takeReply(QByteArrayView line)
 {
     const WorkerReply reply = readWorkerReply(line);
+    if (reply.kind == WorkerReply::Kind::Unmarked) {
+        // Only the worker's own code writes here, and never so.
+        m_ready ? kill(wrongReply()) : giveUp(wrongReply());
+        return false;
+    }
+    if (reply.kind == WorkerReply::Kind::Message) {
+        if (m_log != nullptr && m_sent)
+            m_log->addOutput(QString::fromLocal8Bit(reply.words) + u'\n');
+        return true;
+    }
     if (!m_ready) {
         // "ready <protocol> <gmic>": a worker of another build would not
         // give the command-line tool's results.
         if (reply.kind != WorkerReply::Kind::Ready || reply.protocol != worker::ProtocolVersion ||
             reply.gmicVersion != TESSALOOM_GMIC_VERSION) {
             //: Why the command-line tool is used: %1 is what the worker said first.
-            giveUp(
-                tr("the tool's worker is of another version (%1)")
-                    .arg(QString::fromLocal8Bit(line.first(std::min<qsizetype>(80, line.size())))));
+            giveUp(tr("the tool's worker is of another version (%1)")
+                       .arg(printableText(QString::fromLocal8Bit(
+                           reply.words.first(std::min<qsizetype>(reply.words.size(), 80))))));
             return false;
         }
         m_startTimer.stop();

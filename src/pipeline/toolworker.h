@@ -81,7 +81,6 @@ private:
     void send();
     void readReplies();
     bool takeReply(QByteArrayView line);
-    void logOutput(QByteArrayView line);
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void end(const WorkerOutcome &outcome);
     void kill(const QString &reason);

@@ -14,19 +14,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -105,17 +110,121 @@ private:
     bool m_closed = false;
 };
 
-// Replies and what G'MIC prints share standard output, so the program reads
-// a run's messages in the order they came, all of them before the run's
-// answer. G'MIC's messages to standard error join them; a reply is told
-// apart by its mark.
-void reply(const std::string &line)
+// The only writer of the program's channel, the worker's standard output as
+// it was at start. G'MIC and the libraries it loads pictures with print to
+// standard output and standard error, and a picture's own bytes (a colour
+// profile's name in a decoder's warning) can be in what they print; so both
+// now lead into a pipe of the worker's own, and what comes out of it is
+// sent on as "message" lines, never at the start of one. Every line on the
+// channel is one this class wrote whole.
+class Channel
 {
-    std::fputc(worker::ReplyMark, stdout);
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+public:
+    Channel()
+    {
+        m_program = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        int printed[2];
+        if (m_program < 0 || ::pipe2(printed, O_CLOEXEC) != 0)
+            std::exit(1); // gone before "ready": the program uses the command-line tool
+        ::dup2(printed[1], STDOUT_FILENO);
+        ::dup2(printed[1], STDERR_FILENO);
+        ::close(printed[1]);
+        m_printed = printed[0];
+        ::fcntl(m_printed, F_SETFL, O_NONBLOCK);
+        m_relay = std::thread(&Channel::relay, this);
+    }
+
+    Channel(const Channel &) = delete;
+    Channel &operator=(const Channel &) = delete;
+
+    // What was printed but not yet sent goes first, so a run's messages
+    // all come before its answer.
+    void reply(const std::string &line)
+    {
+        // Not fflush(nullptr): that waits for standard input's lock, which
+        // the reading thread holds while it waits for the program.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const std::lock_guard lock(m_mutex);
+        relayPrinted();
+        if (!m_partial.empty())
+            sendMessage(std::exchange(m_partial, {}));
+        send(line);
+    }
+
+    // Once the last reply is out. The relay is not waited for: a program
+    // G'MIC started may still hold the pipe open.
+    [[noreturn]] static void end() { std::_Exit(0); }
+
+private:
+    void relay()
+    {
+        pollfd printed{m_printed, POLLIN, 0};
+        for (;;) {
+            if (::poll(&printed, 1, -1) < 0 && errno != EINTR)
+                return;
+            const std::lock_guard lock(m_mutex);
+            if (!relayPrinted())
+                return;
+        }
+    }
+
+    // Sends on the whole lines printed so far, and a line too long to wait
+    // for in pieces; false once nothing more can be printed. The caller
+    // holds the lock: reads and sends go in the order the bytes came.
+    bool relayPrinted()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_printed, buffer, sizeof buffer);
+            if (got == 0)
+                return false;
+            if (got < 0)
+                return errno == EAGAIN || errno == EINTR;
+            m_partial.append(buffer, size_t(got));
+            size_t from = 0;
+            for (size_t end = m_partial.find('\n'); end != std::string::npos;
+                 end = m_partial.find('\n', from)) {
+                sendMessage(std::string_view(m_partial).substr(from, end - from));
+                from = end + 1;
+            }
+            m_partial.erase(0, from);
+            constexpr size_t Piece = worker::MaximumLine / 2;
+            while (m_partial.size() > Piece) {
+                sendMessage(std::string_view(m_partial).substr(0, Piece));
+                m_partial.erase(0, Piece);
+            }
+        }
+    }
+
+    void sendMessage(std::string_view text)
+    {
+        send(std::string(worker::Message) + ' ' + std::string(text));
+    }
+
+    void send(const std::string &line)
+    {
+        std::string bytes;
+        bytes.reserve(line.size() + 2);
+        bytes += worker::ReplyMark;
+        bytes += line;
+        bytes += '\n';
+        for (size_t sent = 0; sent < bytes.size();) {
+            const ssize_t wrote = ::write(m_program, bytes.data() + sent, bytes.size() - sent);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                std::_Exit(1); // the program has gone
+            sent += size_t(wrote);
+        }
+    }
+
+    std::mutex m_mutex;    // one reader of the pipe and one writer of the channel at a time
+    int m_program = -1;    // the channel
+    int m_printed = -1;    // the pipe's end this reads
+    std::string m_partial; // printed after the last line break
+    std::thread m_relay;
+};
 
 // One line of text with its line breaks folded, short enough for a reply.
 std::string oneLine(const char *text)
@@ -161,18 +270,17 @@ void readRequests(Inbox &inbox)
 
 int main()
 {
-    ::dup2(STDOUT_FILENO, STDERR_FILENO);
-
+    Channel channel;
     gmic interpreter; // loads the command library once
-    reply(std::string(worker::Ready) + ' ' + std::to_string(worker::ProtocolVersion) + ' ' +
-          std::to_string(gmic_version));
+    channel.reply(std::string(worker::Ready) + ' ' + std::to_string(worker::ProtocolVersion) + ' ' +
+                  std::to_string(gmic_version));
 
     Inbox inbox;
     std::thread reader(readRequests, std::ref(inbox));
     while (const std::optional<Request> request = inbox.take()) {
         if (request->aborted) {
             inbox.finish();
-            reply(std::string(worker::Done) + ' ' + request->id + ' ' + worker::Aborted);
+            channel.reply(std::string(worker::Done) + ' ' + request->id + ' ' + worker::Aborted);
             continue;
         }
         std::string outcome = worker::Ok;
@@ -193,8 +301,8 @@ int main()
         // that converted a few large photos does not hold it for the rest
         // of a long batch.
         ::malloc_trim(0);
-        reply(std::string(worker::Done) + ' ' + request->id + ' ' + outcome);
+        channel.reply(std::string(worker::Done) + ' ' + request->id + ' ' + outcome);
     }
     reader.join();
-    return 0;
+    Channel::end();
 }

@@ -97,6 +97,28 @@ QString unevenBlock(const QImage &result, const QRect &area, int blockSize)
     return {};
 }
 
+// Areas of half the picture's size, each a step further right and down.
+QList<QRect> steppedAreas(QSize picture, int count)
+{
+    QList<QRect> areas;
+    for (int i = 0; i < count; ++i)
+        areas << QRect(picture.width() / 2 * i / count, picture.height() / 2 * i / count,
+                       picture.width() / 2, picture.height() / 2);
+    return areas;
+}
+
+// The most memory the process has held, from the kernel's count; -1 when
+// it is gone.
+qint64 peakMemoryOf(qint64 pid)
+{
+    const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
 } // namespace
 
 // Pixelating only parts of a picture, through the real tool: in the stored
@@ -371,6 +393,163 @@ private Q_SLOTS:
                     if (!clipped.last().contains(x, y) && result.pixel(x, y) != whole.pixel(x, y))
                         QFAIL(qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         }
+    }
+
+    void coveredAreasAreLeftOut_data()
+    {
+        QTest::addColumn<QList<QRect>>("areas");
+        QTest::addColumn<QList<QRect>>("drawn");
+        const QRect a(10, 10, 50, 40), b(40, 30, 60, 40), inA(20, 20, 10, 10);
+        QTest::newRow("one given 20 times") << QList<QRect>(20, a) << QList<QRect>{a};
+        QTest::newRow("given again after another") << QList<QRect>{a, b, a} << QList<QRect>{b, a};
+        QTest::newRow("inside a later one") << QList<QRect>{inA, b, a} << QList<QRect>{b, a};
+        // Drawn last, over the other's pixels, with its own.
+        QTest::newRow("inside an earlier one") << QList<QRect>{a, inA} << QList<QRect>{a, inA};
+        QTest::newRow("overlapping") << QList<QRect>{a, b} << QList<QRect>{a, b};
+    }
+
+    // An area that a later one is drawn over whole costs the tool nothing:
+    // the command is the one without it.
+    void coveredAreasAreLeftOut()
+    {
+        QFETCH(QList<QRect>, areas);
+        QFETCH(QList<QRect>, drawn);
+        QCOMPARE(uncoveredAreas(areas), drawn);
+        for (const Effect effect : {Effect::Simple, Effect::Quadtree}) {
+            for (const int blockSize : {0, 12}) {
+                const auto command = [&](const QList<QRect> &given) {
+                    return makeToolCommand(
+                               effect, 10, QStringLiteral("in.png"), QStringLiteral("out.png"),
+                               {.blockSize = blockSize, .picture = {160, 120}, .areas = given})
+                        .arguments;
+                };
+                QCOMPARE(command(areas), command(drawn));
+            }
+        }
+    }
+
+    void overlappingAreasShowTheSource_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<QList<QRect>>("areas");
+        const QList<QRect> overlapping{{8, 10, 50, 40}, {30, 30, 50, 40}, {100, 20, 40, 40}};
+        // Apart, but the second's crop, widened to whole blocks of 10, takes
+        // in the first's last column.
+        const QList<QRect> sharingABlock{{8, 10, 25, 40}, {33, 10, 30, 40}};
+        QTest::newRow("Simple 10%") << "photo.png" << Effect::Simple << 10 << 0 << overlapping;
+        QTest::newRow("Simple 10%, sharing a block")
+            << "photo.png" << Effect::Simple << 10 << 0 << sharingABlock;
+        QTest::newRow("Quadtree 20%") << "photo.png" << Effect::Quadtree << 20 << 0 << overlapping;
+        QTest::newRow("Quadtree 12 px")
+            << "photo.png" << Effect::Quadtree << 5 << 12 << overlapping;
+        QTest::newRow("Quadtree 20% with transparency")
+            << "sticker.png" << Effect::Quadtree << 20 << 0 << overlapping;
+    }
+
+    // Each area shows the effect on the source's own pixels, as it does
+    // alone, also where an earlier one was drawn before its crop was
+    // taken; where areas overlap the later one is drawn last.
+    void overlappingAreasShowTheSource()
+    {
+        QFETCH(QString, picture);
+        QFETCH(Effect, effect);
+        QFETCH(int, scale);
+        QFETCH(int, blockSize);
+        QFETCH(QList<QRect>, areas);
+        ConversionJob job;
+        job.input = path(picture);
+        job.effect = effect;
+        job.scale = scale;
+        job.blockSize = blockSize;
+        const QImage source = decoded(job.input);
+        QList<QImage> alone;
+        for (const QRect &area : areas) {
+            job.areas = {area};
+            alone << QImage::fromData(converted(job, true)).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(alone.last().size(), source.size());
+        }
+        job.areas = areas;
+        const QImage result =
+            QImage::fromData(converted(job, true)).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(result.size(), source.size());
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                QRgb expected = source.pixel(x, y);
+                for (qsizetype i = 0; i < areas.size(); ++i)
+                    if (areas[i].contains(x, y))
+                        expected = alone[i].pixel(x, y);
+                if (result.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1,%2: %3 for %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(result.pixel(x, y), 8, 16)
+                                         .arg(expected, 8, 16)));
+            }
+        }
+    }
+
+    // The tool holds one area's crop at a time: many areas that overlap
+    // take little more memory than one, where each crop kept to the end
+    // would take as much again as the picture every few areas.
+    void manyAreasTakeLittleMoreMemory()
+    {
+        const QSize size(2000, 1500);
+        const QString input = path(QStringLiteral("memory.jpg"));
+        QVERIFY(photoLike(size.width(), size.height()).save(input, "jpeg", 90));
+        qint64 peak[2] = {};
+        for (const int count : {1, 20}) {
+            ToolWorker worker(m_toolFolder);
+            CommandLog log;
+            QSignalSpy finished(&worker, &ToolWorker::finished);
+            worker.run(makeToolCommand(Effect::Simple, 5, input, path(QStringLiteral("m.png")),
+                                       {.picture = size, .areas = steppedAreas(size, count)}),
+                       log);
+            QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
+            QCOMPARE(finished.first().first().value<WorkerOutcome>().kind,
+                     WorkerOutcome::Kind::Succeeded);
+            peak[count > 1] = peakMemoryOf(worker.processId());
+            QVERIFY(peak[count > 1] > 0);
+            // What a batch counts for it is enough.
+            QVERIFY2(peak[count > 1] <= conversionMemory(size, steppedAreas(size, count)),
+                     qPrintable(QStringLiteral("%1 MB").arg(peak[count > 1] >> 20)));
+        }
+        QVERIFY2(
+            peak[1] < peak[0] * 3 / 2,
+            qPrintable(
+                QStringLiteral("%1 MB for 20, %2 MB for 1").arg(peak[1] >> 20).arg(peak[0] >> 20)));
+    }
+
+    void budget_data()
+    {
+        QTest::addColumn<QList<QRect>>("areas");
+        QTest::addColumn<bool>("withCopy"); // else as much as without areas
+        const QSize picture(4000, 3000);
+        const QRect whole(QPoint(), picture);
+        QTest::newRow("one area") << QList<QRect>{{100, 100, 800, 900}} << false;
+        QTest::newRow("the whole picture, 20 times") << QList<QRect>(20, whole) << false;
+        QTest::newRow("one inside a later one")
+            << QList<QRect>{{200, 200, 10, 10}, {100, 100, 800, 900}} << false;
+        QTest::newRow("two") << QList<QRect>{{100, 100, 800, 900}, {2000, 100, 800, 900}} << true;
+        QTest::newRow("60 overlapping") << steppedAreas(picture, 60) << true;
+    }
+
+    // A batch counts for a picture with areas what the tool holds (see
+    // manyAreasTakeLittleMoreMemory()): the picture, one crop at a time,
+    // and the copy it draws on when it may need one, however many areas
+    // there are.
+    void budget()
+    {
+        QFETCH(QList<QRect>, areas);
+        QFETCH(bool, withCopy);
+        const QSize picture(4000, 3000);
+        const qint64 plain = conversionMemory(picture);
+        const qint64 withTwo =
+            conversionMemory(picture, {{100, 100, 800, 900}, {2000, 100, 800, 900}});
+        QVERIFY(withTwo > plain);
+        QCOMPARE(conversionMemory(picture, areas), withCopy ? withTwo : plain);
     }
 
     // A picture none of whose areas lies on it is not converted at all:

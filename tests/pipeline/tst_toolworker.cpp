@@ -6,6 +6,7 @@
 #include "waitedruns.h"
 #include "worker/protocol.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -74,6 +75,35 @@ QByteArray readyLine()
 QByteArray sayLine(const QByteArray &line)
 {
     return "printf '\\036%s\\n' '" + line + "'\n";
+}
+
+// Where the text holds a control character other than a tab or a line
+// break, as "at N: 0xNN"; empty when nowhere.
+QString controlIn(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F))
+            return QStringLiteral("at %1: 0x%2").arg(i).arg(int(c), 2, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
+// A PNG of `picture` whose colour profile is named `profileName`. The
+// profile is no valid one, and the decoder warns about it, quoting its name
+// as it stands.
+QByteArray withProfileNamed(const QImage &picture, const QByteArray &profileName)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "png");
+    // Long enough to be read as a profile: its size, then nothing.
+    const QByteArray profile = QByteArray::fromHex("00000190") + QByteArray(396, '\0');
+    // Stored, not compressed, so the chunk is as long as the decoder wants
+    // before it looks at the profile; qCompress() puts the length in front.
+    const QByteArray compressed = qCompress(profile, 0).mid(4);
+    return withPngChunk(png, "iCCP", profileName + QByteArray(2, '\0') + compressed);
 }
 
 } // namespace
@@ -223,12 +253,13 @@ private Q_SLOTS:
         }
         // The second is dropped while the first still runs; then the first ends.
         worker.write(requests + "abort 2\nabort 1\n");
-        QByteArray replies; // G'MIC's messages left out, even one cut short by the abort
+        QByteArray replies; // G'MIC's messages left out
         while (replies.count('\n') < 2 && worker.waitForReadyRead(ToolWait)) {
             while (worker.canReadLine()) {
                 const QByteArray line = worker.readLine();
-                if (const qsizetype mark = line.indexOf(worker::ReplyMark); mark >= 0)
-                    replies += line.mid(mark + 1);
+                QCOMPARE(line.front(), worker::ReplyMark);
+                if (!line.startsWith(worker::ReplyMark + QByteArray(worker::Message) + ' '))
+                    replies += line.mid(1);
             }
         }
         QCOMPARE(replies, QByteArray("done 1 aborted\ndone 2 aborted\n"));
@@ -251,6 +282,89 @@ private Q_SLOTS:
         QVERIFY(log.text().contains(outcome.message));
         // The worker goes on serving.
         servesOn(worker, QStringLiteral("after-failure.png"));
+    }
+
+    void aPictureCannotSpeakForTheWorker_data()
+    {
+        QTest::addColumn<QByteArray>("profileName");
+        // What the worker would answer to its first run.
+        QTest::newRow("a success") << QByteArray("\x1e"
+                                                 "done 1 ok ");
+        QTest::newRow("a failure with terminal codes") << QByteArray("\x1e"
+                                                                     "done 1 failed \x1b]0;T\x07 ");
+    }
+
+    // What G'MIC prints about a picture may quote its bytes (the decoder's
+    // warning names the colour profile); in the worker they are no reply,
+    // so the picture converts as in the command-line tool, and the log
+    // shows them as text, in its place among the run's messages.
+    void aPictureCannotSpeakForTheWorker()
+    {
+        QFETCH(QByteArray, profileName);
+        const QString input = path(QStringLiteral("profile named.png"));
+        QVERIFY(writeFile(input, withProfileNamed(photoLike(2000, 1500), profileName)));
+        ToolWorker worker(m_tools); // its first run is the one the name speaks for
+        Conversion inWorker;
+        inWorker.setWorker(&worker);
+        Conversion inTool;
+        QImage stored[2];
+        for (Conversion *conversion : {&inWorker, &inTool}) {
+            const QString output = path(QStringLiteral("from profile named.png"));
+            QFile::remove(output);
+            QSignalSpy finished(conversion, &Conversion::finished);
+            conversion->start({input, output, Effect::Simple, 5, m_tools, m_dir.path(), {}});
+            QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
+            const auto result = finished.first().first().value<ConversionResult>();
+            QVERIFY2(result.stored, qPrintable(result.failure));
+            QCOMPARE(result.failure, QString());
+            const QString log = conversion->log().text();
+            const QString control = controlIn(log);
+            QVERIFY2(control.isEmpty(), qPrintable(control + u'\n' + log));
+            // Where the decoder warned: "profile '\x1edone 1 ...'".
+            const qsizetype quoted = log.indexOf(QStringLiteral("'\\x1edone 1 "));
+            QVERIFY2(quoted > log.indexOf(QStringLiteral("Commencing")), qPrintable(log));
+            QVERIFY(quoted < log.indexOf(QStringLiteral("Processing completed successfully.")));
+            stored[conversion == &inTool] = QImage(output);
+        }
+        QVERIFY(!stored[0].isNull());
+        QCOMPARE(stored[0], stored[1]);
+        QVERIFY(worker.isAvailable());
+    }
+
+    void aFailureReadsAsText_data()
+    {
+        QTest::addColumn<bool>("inWorker");
+        QTest::newRow("worker") << true;
+        QTest::newRow("command-line tool") << false;
+    }
+
+    // G'MIC's message for a failure may hold any bytes (here its own
+    // error, made of terminal codes): the reason and the log hold them as
+    // text.
+    void aFailureReadsAsText()
+    {
+        QFETCH(bool, inWorker);
+        const ToolCommand command{
+            {QStringLiteral("error"), QStringLiteral("{`[27,93,48,59,84,7]`}bad")}, {}};
+        CommandLog log;
+        QString reason;
+        if (inWorker) {
+            ToolWorker worker(m_tools);
+            const WorkerOutcome outcome = runIn(worker, command, log);
+            QCOMPARE(outcome.kind, WorkerOutcome::Kind::Failed);
+            reason = outcome.message;
+        } else {
+            CapturedRun run(log);
+            QSignalSpy finished(&run, &CapturedRun::finished);
+            run.start(toolProgram(m_tools), command, m_tools);
+            QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
+            QVERIFY(!run.succeeded());
+            reason = run.failureReason();
+        }
+        QVERIFY2(reason.endsWith(QStringLiteral("0;T\\x07bad")), qPrintable(reason));
+        QVERIFY2(controlIn(reason).isEmpty(), qPrintable(reason));
+        QVERIFY2(controlIn(log.text()).isEmpty(), qPrintable(log.text()));
+        QVERIFY(log.text().contains(reason));
     }
 
     void abortEndsTheRunAndTheWorkerGoesOn_data()

@@ -160,6 +160,13 @@ QByteArray pngBomb(int width, int height)
            pngChunk("IEND", {});
 }
 
+QByteArray withPngChunk(const QByteArray &png, const QByteArray &type, const QByteArray &data)
+{
+    // The signature, then IHDR: its length, type, 13 bytes and CRC.
+    constexpr qsizetype AfterHeader = 8 + 4 + 4 + 13 + 4;
+    return png.left(AfterHeader) + pngChunk(type, data) + png.mid(AfterHeader);
+}
+
 qint64 peakMemory()
 {
     struct rusage usage;

@@ -35,5 +35,9 @@ QByteArray webpWithExifOrientation(const QImage &stored, int orientation);
 // holds a few rows: tiny on disk, huge once decoded.
 QByteArray pngBomb(int width, int height);
 
+// The PNG with a chunk of `type` and `data` put right after its header, as
+// encoders place a colour profile ("iCCP").
+QByteArray withPngChunk(const QByteArray &png, const QByteArray &type, const QByteArray &data);
+
 // The peak resident memory of this process so far, in bytes.
 qint64 peakMemory();
