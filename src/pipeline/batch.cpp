@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include "areas.h"
 #include "toolworker.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,34 @@ QString batchSummary(int stored, int failed, bool stopped, int fromDamaged, int 
     //: many pictures were skipped because their result's name was taken.
     return QCoreApplication::translate("pipeline::Batch", "%1, %2 skipped")
         .arg(text, QString::number(skipped));
+}
+
+std::variant<BatchImage, RegionMisfit>
+makeBatchImage(const BatchChoices &choices, const BatchPicture &picture, const QString &destination)
+{
+    QList<QRect> areas;
+    for (const PictureRegion &region : choices.regions) {
+        const QRect area = region.onPicture(picture.size);
+        if (const QString problem = Areas::problem(area, picture.size); !problem.isEmpty())
+            return RegionMisfit{region.given, problem};
+        areas << area;
+    }
+    return BatchImage{
+        .input = picture.name,
+        .destination = destination,
+        .format = choices.format,
+        .effect = choices.effect,
+        .scale = choices.scale,
+        .size = picture.size,
+        .damaged = picture.damaged,
+        .quality = choices.quality,
+        .keepsCameraInformation = choices.keepsCameraInformation,
+        .subfolder = choices.keepsFolderStructure ? picture.folder : QString(),
+        .namePattern = choices.namePattern,
+        .takenNames = choices.takenNames,
+        .blockSize = choices.blockSize,
+        .areas = areas + picture.areas,
+    };
 }
 
 int conversionsAtOnce(int setting, int cores)
