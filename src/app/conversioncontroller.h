@@ -6,8 +6,8 @@
 #include <QRect>
 #include <QString>
 
-#include "batchchoices.h"
 #include "batchrows.h"
+#include "pipeline/batchchoices.h"
 #include "pipeline/batchreport.h"
 #include "pipeline/preview.h"
 
@@ -75,8 +75,8 @@ public:
     // The choices now; a running batch takes them from its next picture
     // on, and a new effect or scale previews the current row. The name
     // pattern is checked when a batch starts.
-    void setChoices(const BatchChoices &choices);
-    const BatchChoices &choices() const { return m_choices; }
+    void setChoices(const pipeline::BatchChoices &choices);
+    const pipeline::BatchChoices &choices() const { return m_choices; }
     const pipeline::Preview &preview() const { return *m_preview; }
     // The pane shows a part of the picture at full size, with the effect
     // worked out on that part, instead of the whole picture fitted.
@@ -136,7 +136,7 @@ private:
     std::unique_ptr<pipeline::Batch> m_batch;
     std::unique_ptr<pipeline::Preview> m_preview;
     BatchRows m_batchRows; // the rows the running or last batch took
-    BatchChoices m_choices;
+    pipeline::BatchChoices m_choices;
     QString m_destination; // where the running batch stores, absolute
     pipeline::BatchReport m_report;
     int m_started = 0;

@@ -271,7 +271,7 @@ void MainWindow::handOverChoices()
     const widgets::SettingsPanel &panel = *m_ui->settingsPanel;
     // The names are those stored, also when the file could not be written:
     // the store keeps them for its next save.
-    m_conversions->setChoices(BatchChoices{
+    m_conversions->setChoices(pipeline::BatchChoices{
         .effect = panel.isSimpleEffect() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree,
         .scale = panel.scale(),
         .blockSize = panel.blockSize(),
@@ -281,7 +281,8 @@ void MainWindow::handOverChoices()
         .keepsCameraInformation = m_ui->actionKeepCameraInformation->isChecked(),
         .keepsFolderStructure = m_ui->actionKeepFolderStructure->isChecked(),
         .namePattern = m_settings->namePattern(),
-        .skipsTakenNames = m_settings->skipsTakenNames(),
+        .takenNames = m_settings->skipsTakenNames() ? pipeline::TakenNames::Skip
+                                                    : pipeline::TakenNames::AddNumber,
     });
 }
 
