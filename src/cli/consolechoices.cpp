@@ -35,7 +35,8 @@ ChoiceOrigin originOf(bool option, const settings::StoredChoice &stored)
 
 QString optionFolder(const QString &given, const QString &workingFolder, const QString &home)
 {
-    Q_UNUSED(home);
+    if (given == QStringLiteral("~") || given.startsWith(QStringLiteral("~/")))
+        return pipeline::resolveDestination(given, home);
     return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(given));
 }
 

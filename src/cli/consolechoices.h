@@ -40,7 +40,9 @@ struct ConsoleChoices
                  keepsCameraInformation = {}, namePattern = {}, takenNames = {};
 };
 
-// The folder an option names: a relative one is taken from
+// The folder an option names: "~" alone or before a separator stands for
+// `home`, as in settings.ini, also where no shell expanded it
+// ("--output=~/x", a quoted "~/x"); anything else relative is taken from
 // `workingFolder`. Clean and absolute.
 QString optionFolder(const QString &given, const QString &workingFolder = QDir::currentPath(),
                      const QString &home = QDir::homePath());

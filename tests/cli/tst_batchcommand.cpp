@@ -519,6 +519,34 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(lines.constFirst()), expected);
     }
 
+    // "~" before a separator, or alone, is the home folder in --output as
+    // in settings.ini, also where no shell expanded it; elsewhere it is a
+    // name like any other.
+    void aTildeIsTheHomeFolder_data()
+    {
+        QTest::addColumn<QStringList>("output");
+        QTest::addColumn<QString>("folder"); // where the result goes, below the test's folder
+        QTest::newRow("-o \"~/x\"") << QStringList{"-o", "~/x"} << "home/x";
+        QTest::newRow("--output=~/x") << QStringList{"--output=~/x"} << "home/x";
+        QTest::newRow("~ alone") << QStringList{"--output", "~"} << "home";
+        QTest::newRow("~ within a name") << QStringList{"--output", "x/~/y"} << "x/~/y";
+    }
+    void aTildeIsTheHomeFolder()
+    {
+        QFETCH(QStringList, output);
+        QFETCH(QString, folder);
+        QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(QStringList{"--convert"} + output + QStringList{"one.png"}, &out, &err), 0);
+        const QString result = path(folder) + QStringLiteral("/one.png");
+        QCOMPARE(out, result.toUtf8() + '\n');
+        QVERIFY2(err.contains(", output " + path(folder).toUtf8() + " (--output)"),
+                 err.constData());
+        // No folder named "~" where the command ran.
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("~"))));
+    }
+
     // Qt's decoders speak of a JPEG cut short ("qt.gui.imageio.jpeg: ...");
     // -q keeps that quiet, never the picture's failure and its reason.
     void quietHidesDecoderWarnings_data()
