@@ -1,5 +1,6 @@
 #include "effects.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -12,8 +13,9 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 const std::array<PixelEffect, 2> Effects = {{
-    {Effect::Simple, "Simple"_L1, "simple"_L1, "pixelize"_L1},
-    {Effect::Quadtree, "Quadtree"_L1, "quadtree"_L1, "fx_quadtree"_L1},
+    {Effect::Simple, QT_TRANSLATE_NOOP("SettingsPanel", "Simple"), "simple"_L1, "pixelize"_L1},
+    {Effect::Quadtree, QT_TRANSLATE_NOOP("SettingsPanel", "Quadtree"), "quadtree"_L1,
+     "fx_quadtree"_L1},
 }};
 
 } // namespace

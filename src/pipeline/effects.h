@@ -22,7 +22,7 @@ inline constexpr int DefaultScale = 5;
 struct PixelEffect
 {
     Effect effect;
-    QLatin1StringView name;        // as the window shows it
+    const char *name;              // as the window shows it, in English: its form translates it
     QLatin1StringView word;        // as the command line takes it and {effect} gives it
     QLatin1StringView toolCommand; // the tool's command that does it
 };
