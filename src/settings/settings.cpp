@@ -213,24 +213,32 @@ pipeline::BatchChoices WindowSettings::batchChoices(StoredChoices *sources) cons
 void WindowSettings::storeBatchChoices(const pipeline::BatchChoices &choices)
 {
     const pipeline::BatchChoices now = batchChoices();
-    if (choices.destination != now.destination)
-        setDestination(choices.destination);
-    if (choices.format != now.format)
-        setFormat(choices.format);
-    if (choices.scale != now.scale)
-        setScale(choices.scale);
-    if (choices.blockSize != now.blockSize)
-        setBlockSize(choices.blockSize);
-    if (choices.quality != now.quality)
-        setQuality(choices.quality);
-    if (choices.keepsCameraInformation != now.keepsCameraInformation)
-        setKeepsCameraInformation(choices.keepsCameraInformation);
-    if (choices.keepsFolderStructure != now.keepsFolderStructure)
-        setKeepsFolderStructure(choices.keepsFolderStructure);
-    if (choices.namePattern != now.namePattern)
-        setNamePattern(choices.namePattern);
-    if (choices.takenNames != now.takenNames)
-        setSkipsTakenNames(choices.takenNames == pipeline::TakenNames::Skip);
+    // A file that cannot be written still keeps every value for its next
+    // save, so all go in before the failure is reported.
+    std::optional<platform::OSError> failure;
+    const auto storeIf = [&failure](bool changed, const auto &set) {
+        try {
+            if (changed)
+                set();
+        } catch (const platform::OSError &error) {
+            if (!failure)
+                failure = error;
+        }
+    };
+    storeIf(choices.destination != now.destination, [&] { setDestination(choices.destination); });
+    storeIf(choices.format != now.format, [&] { setFormat(choices.format); });
+    storeIf(choices.scale != now.scale, [&] { setScale(choices.scale); });
+    storeIf(choices.blockSize != now.blockSize, [&] { setBlockSize(choices.blockSize); });
+    storeIf(choices.quality != now.quality, [&] { setQuality(choices.quality); });
+    storeIf(choices.keepsCameraInformation != now.keepsCameraInformation,
+            [&] { setKeepsCameraInformation(choices.keepsCameraInformation); });
+    storeIf(choices.keepsFolderStructure != now.keepsFolderStructure,
+            [&] { setKeepsFolderStructure(choices.keepsFolderStructure); });
+    storeIf(choices.namePattern != now.namePattern, [&] { setNamePattern(choices.namePattern); });
+    storeIf(choices.takenNames != now.takenNames,
+            [&] { setSkipsTakenNames(choices.takenNames == pipeline::TakenNames::Skip); });
+    if (failure)
+        throw *failure;
 }
 
 void WindowSettings::setDestination(const QString &destination)

@@ -95,7 +95,7 @@ public:
     pipeline::BatchChoices batchChoices(StoredChoices *sources = nullptr) const;
     // Stores those of `choices` that settings.ini keeps and that differ
     // from batchChoices(): untouched, the file stays as it was. Throws as
-    // the setters below.
+    // the setters below, once all are stored.
     void storeBatchChoices(const pipeline::BatchChoices &choices);
 
     // Each stores its value and rewrites the file. They throw

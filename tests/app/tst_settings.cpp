@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 #include "pipeline/batch.h"
 #include "platform/folders.h"
+#include "platform/oserror.h"
 #include "recordingseams.h"
 #include "settings/settings.h"
 #include "testfiles.h"
@@ -378,6 +379,27 @@ private Q_SLOTS:
                             "Destination=/pictures/out\r\nBlockSize=30\r\nQuality=70\r\n"
                             "KeepMetadata=ON\r\nKeepStructure=OFF\r\n"
                             "NamePattern={name}_anon\r\nTakenNames=SKIP\r\n\r\n"));
+    }
+
+    // A file that cannot be written (beside the program, a link is never
+    // written through): every changed choice is kept all the same, for the
+    // next save that works, and the failure is said once.
+    void batchChoicesKeptWhenTheFileFails()
+    {
+        const QString elsewhere = path(QStringLiteral("elsewhere.ini"));
+        QVERIFY(writeFile(elsewhere, UsersSettings));
+        QVERIFY(QFile::link(elsewhere, appFolder() + QStringLiteral("/settings.ini")));
+        WindowSettings settings(appFolder() + u'/');
+        pipeline::BatchChoices changed = settings.batchChoices();
+        changed.scale = 12;
+        changed.namePattern = QStringLiteral("{n}");
+        changed.takenNames = pipeline::TakenNames::Skip;
+        QVERIFY_THROWS_EXCEPTION(platform::OSError, settings.storeBatchChoices(changed));
+        QCOMPARE(settings.batchChoices(), changed);
+        changed.quality = 70;
+        settings.storeBatchChoices(changed);
+        QCOMPARE(settings.batchChoices(), changed);
+        QCOMPARE(readFile(elsewhere), UsersSettings);
     }
 
     // Something that is not a settings file where the per-user one goes:
