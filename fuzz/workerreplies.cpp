@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(reply.message == reply.message.trimmed());
             // What a failure says is shown, never obeyed.
             for (const QChar c : reply.message)
-                FUZZ_CHECK(c == u'\t' || c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7f &&
-                                                         (c.unicode() < 0x80 || c.unicode() > 0x9f)));
+                FUZZ_CHECK(c == u'\t' || c == u'\n' ||
+                           (c.unicode() >= 0x20 && c.unicode() != 0x7f &&
+                            (c.unicode() < 0x80 || c.unicode() > 0x9f)));
         }
     }
     return 0;

@@ -949,6 +949,21 @@ nicht gespeichert (kein Fehler), außer mit --region</translation>
         <translation>mit Datum, Kamera und Copyright</translation>
     </message>
     <message>
+        <source>names %1</source>
+        <extracomment>The choices line: %1 is the pattern that names the results.</extracomment>
+        <translation>Namensmuster %1</translation>
+    </message>
+    <message>
+        <source>skipping taken names</source>
+        <extracomment>The choices line: a picture whose result&apos;s name is taken is skipped rather than numbered.</extracomment>
+        <translation>belegte Namen übersprungen</translation>
+    </message>
+    <message>
+        <source>out of range: %1</source>
+        <extracomment>The choices line: a choice settings.ini holds beyond what the program takes, replaced by the nearest it takes; %1 is the file&apos;s value.</extracomment>
+        <translation>außerhalb des Bereichs: %1</translation>
+    </message>
+    <message>
         <source>the region %1: %2</source>
         <extracomment>%1 is the region as given with --region, %2 why it cannot be pixelated on this picture.</extracomment>
         <translation>der Bereich %1: %2</translation>

@@ -27,7 +27,7 @@ BatchController::BatchController(const Views &views, QString toolFolder, QObject
 
 BatchController::~BatchController() = default;
 
-void BatchController::setChoices(const BatchChoices &choices)
+void BatchController::setChoices(const pipeline::BatchChoices &choices)
 {
     m_choices = choices;
 }
@@ -52,27 +52,28 @@ void BatchController::startBatch(int parallel, BatchScope scope)
 {
     if (m_batch->isRunning() || (scope == BatchScope::Failed && m_batchRows.failedRows().isEmpty()))
         return;
-    const QString tool = pipeline::toolProgram(m_toolFolder);
-    if (!QFileInfo::exists(tool))
+    // What cannot take the results is said once, before anything starts.
+    using Kind = pipeline::BatchHindrance::Kind;
+    const pipeline::BatchHindrance hindrance = pipeline::checkBatchStart(
+        m_choices, m_toolFolder, [this]() -> const pipeline::PrivateFolder & {
+            privateFolder();
+            return *m_tempFolder;
+        });
+    switch (hindrance.kind) {
+    case Kind::None:
+        break;
+    case Kind::ToolMissing:
         //: %1 is the tool's path.
-        return Q_EMIT errorOccurred(tr("File not found!\n\n%1").arg(tool));
-    // A destination or a private folder that cannot take the results is
-    // said once, before anything starts.
-    using pipeline::BatchFolders;
-    const BatchFolders::Typed destination = BatchFolders::typedDestination(m_choices.destination);
-    if (!destination.refusal.isEmpty())
-        return Q_EMIT errorOccurred(destination.refusal);
-    // settings.ini may hold a pattern the window would not take.
-    if (const QString problem = pipeline::OutputNames::problem(m_choices.namePattern);
-        !problem.isEmpty())
+        return Q_EMIT errorOccurred(tr("File not found!\n\n%1").arg(hindrance.reason));
+    case Kind::NamePattern:
         //: %1 is the pattern, %2 why it cannot be used.
         return Q_EMIT errorOccurred(tr("The name pattern \"%1\" cannot name results: %2")
-                                        .arg(m_choices.namePattern, problem));
-    privateFolder();
-    if (const QString problem = BatchFolders::problem(destination.folder, *m_tempFolder);
-        !problem.isEmpty())
-        return Q_EMIT errorOccurred(problem);
-    m_destination = destination.folder;
+                                        .arg(m_choices.namePattern, hindrance.reason));
+    case Kind::Destination:
+    case Kind::Folders:
+        return Q_EMIT errorOccurred(hindrance.reason);
+    }
+    m_destination = hindrance.destination;
     if (m_choices.blockSize == 0 && m_choices.scale == 0) {
         // The window shows it and hands it back; the batch takes it either way.
         Q_EMIT scaleRaised(1);
@@ -84,7 +85,7 @@ void BatchController::startBatch(int parallel, BatchScope scope)
         m_batchRows.beginWithFailed();
     else
         m_batchRows.begin();
-    m_report.begin(destination.folder);
+    m_report.begin(m_destination);
     m_started = 0;
     m_done = 0;
     Q_EMIT batchStarted();
@@ -127,30 +128,18 @@ std::optional<pipeline::BatchImage> BatchController::nextImage()
     if (row < 0)
         return std::nullopt;
     const widgets::ImageListWidget &list = m_list;
-    const BatchChoices &chosen = m_choices;
     // A folder typed meanwhile counts once it is a full path; until then
     // (a half-typed or relative one) the results go where they went.
     const pipeline::BatchFolders::Typed typed =
-        pipeline::BatchFolders::typedDestination(chosen.destination);
+        pipeline::BatchFolders::typedDestination(m_choices.destination);
     if (typed.refusal.isEmpty())
         m_destination = typed.folder;
-    return pipeline::BatchImage{
-        .input = list.rowName(row),
-        .destination = m_destination,
-        .format = chosen.format,
-        .effect = chosen.effect,
-        .scale = chosen.scale,
-        .size = list.imageSize(row),
-        .damaged = !list.warning(row).isEmpty(),
-        .quality = chosen.quality,
-        .keepsCameraInformation = chosen.keepsCameraInformation,
-        .subfolder = chosen.keepsFolderStructure ? list.rowFolder(row) : QString(),
-        .namePattern = chosen.namePattern,
-        .takenNames =
-            chosen.skipsTakenNames ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
-        .blockSize = chosen.blockSize,
-        .areas = list.rowAreas(row),
-    };
+    // The window has no regions for every picture: the row's own are all.
+    return std::get<pipeline::BatchImage>(pipeline::makeBatchImage(
+        m_choices,
+        {list.rowName(row), list.imageSize(row), !list.warning(row).isEmpty(), list.rowFolder(row),
+         list.rowAreas(row)},
+        m_destination));
 }
 
 void BatchController::imageStarted(int index, const platform::FileName &input)

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-#include "batchchoices.h"
 #include "batchrows.h"
+#include "pipeline/batchchoices.h"
 #include "pipeline/batchreport.h"
 
 #include <memory>
@@ -65,8 +65,8 @@ public:
     void convertOrStop(int parallel);
     // The choices now; a running batch takes them from its next picture
     // on. The name pattern is checked when a batch starts.
-    void setChoices(const BatchChoices &choices);
-    const BatchChoices &choices() const { return m_choices; }
+    void setChoices(const pipeline::BatchChoices &choices);
+    const pipeline::BatchChoices &choices() const { return m_choices; }
     // The rows the running or last batch took, and which image each became.
     const BatchRows &batchRows() const { return m_batchRows; }
     // The folder of this process the batch and the preview work in, made
@@ -111,7 +111,7 @@ private:
     std::unique_ptr<pipeline::PrivateFolder> m_tempFolder; // made when first needed
     std::unique_ptr<pipeline::Batch> m_batch;
     BatchRows m_batchRows; // the rows the running or last batch took
-    BatchChoices m_choices;
+    pipeline::BatchChoices m_choices;
     QString m_destination; // where the running batch stores, absolute
     pipeline::BatchReport m_report;
     int m_started = 0;

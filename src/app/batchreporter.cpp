@@ -2,9 +2,9 @@
 
 #include "batchcontroller.h"
 #include "batchrows.h"
-#include "pipeline/batchreport.h"
 #include "desktop/desktopnotifier.h"
 #include "desktop/shell.h"
+#include "pipeline/batchreport.h"
 #include "widgets/batchresults.h"
 #include "widgets/imagelistwidget.h"
 

@@ -1,12 +1,12 @@
 #include "imagelistcontroller.h"
 
+#include "desktop/dialogs.h"
+#include "desktop/shell.h"
 #include "faces/facesearch.h"
 #include "folderchooser.h"
 #include "imagelist/imagechecker.h"
 #include "imagelist/imagefiles.h"
-#include "desktop/dialogs.h"
 #include "platform/filenames.h"
-#include "desktop/shell.h"
 #include "widgets/imagelistwidget.h"
 
 #include <QtConcurrent>

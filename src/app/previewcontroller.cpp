@@ -91,7 +91,7 @@ void PreviewController::cancel()
     carryOut(m_state.cancel());
 }
 
-void PreviewController::setChoices(const BatchChoices &choices)
+void PreviewController::setChoices(const pipeline::BatchChoices &choices)
 {
     carryOut(m_state.setLook(choices.effect, choices.scale, choices.blockSize, scene()));
 }

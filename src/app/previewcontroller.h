@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batchchoices.h"
+#include "pipeline/batchchoices.h"
 #include "pipeline/previewstate.h"
 
 #include <QObject>
@@ -50,7 +50,7 @@ public:
     // closes.
     void cancel();
     // A new effect or scale previews the current row.
-    void setChoices(const BatchChoices &choices);
+    void setChoices(const pipeline::BatchChoices &choices);
     const pipeline::Preview &preview() const { return *m_preview; }
     // The pane shows a part of the picture at full size, with the effect
     // worked out on that part, instead of the whole picture fitted.

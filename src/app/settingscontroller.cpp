@@ -1,11 +1,11 @@
 #include "settingscontroller.h"
 
 #include "appenvironment.h"
-#include "folderchooser.h"
 #include "desktop/dialogs.h"
+#include "desktop/shell.h"
+#include "folderchooser.h"
 #include "platform/folders.h"
 #include "platform/oserror.h"
-#include "desktop/shell.h"
 #include "settings/settings.h"
 #include "widgets/imagelistwidget.h"
 #include "widgets/outputnamesdialog.h"
@@ -113,7 +113,7 @@ void SettingsController::handOverChoices()
     const widgets::SettingsPanel &panel = m_parts.panel;
     // The names are those stored, also when the file could not be written:
     // the store keeps them for its next save.
-    Q_EMIT choicesChanged(BatchChoices{
+    Q_EMIT choicesChanged(pipeline::BatchChoices{
         .effect = panel.isSimpleEffect() ? pipeline::Effect::Simple : pipeline::Effect::Quadtree,
         .scale = panel.scale(),
         .blockSize = panel.blockSize(),
@@ -123,7 +123,8 @@ void SettingsController::handOverChoices()
         .keepsCameraInformation = m_parts.keepCameraInformation.isChecked(),
         .keepsFolderStructure = m_parts.keepFolderStructure.isChecked(),
         .namePattern = m_settings->namePattern(),
-        .skipsTakenNames = m_settings->skipsTakenNames(),
+        .takenNames = m_settings->skipsTakenNames() ? pipeline::TakenNames::Skip
+                                                    : pipeline::TakenNames::AddNumber,
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batchchoices.h"
+#include "pipeline/batchchoices.h"
 
 #include <QObject>
 #include <QString>
@@ -65,7 +65,7 @@ public:
 
 Q_SIGNALS:
     // What the panel and the Settings menu now hold.
-    void choicesChanged(const app::BatchChoices &choices);
+    void choicesChanged(const pipeline::BatchChoices &choices);
     void previewSwitched(bool on);
     void errorOccurred(const QString &text);
     // The user chose to go back to the defaults: the work under way is to

@@ -109,17 +109,20 @@ UsageMistake parserMistake(const QCommandLineParser &parser, const QStringList &
 
 UsageMistake takeEffect(BatchCommand &command, const QString &value)
 {
-    const QString effect = value.toLower();
-    if (effect == QLatin1String("simple"))
-        command.effect = pipeline::Effect::Simple;
-    else if (effect == QLatin1String("quadtree"))
-        command.effect = pipeline::Effect::Quadtree;
-    else
+    const pipeline::PixelEffect *effect = pipeline::findPixelEffect(value);
+    if (!effect)
         //: Printed after the program's name and a colon. The options and the
         //: words of their values stay as they are; %1 is what the user gave.
         return {
             QT_TRANSLATE_NOOP("cli::BatchCommand", "--effect takes simple or quadtree, not \"%1\""),
             value};
+    command.effect = effect->effect;
+    return {};
+}
+
+UsageMistake takeConvert(BatchCommand &command, const QString &)
+{
+    command.action = BatchCommand::Action::Convert;
     return {};
 }
 
@@ -288,9 +291,9 @@ QList<Option> options()
          {},
          translated(
              QT_TRANSLATE_NOOP("cli::BatchCommand", "pixelate the pictures without a window")),
-         turnOn<&BatchCommand::convert>},
+         takeConvert},
         {{QStringLiteral("e"), QStringLiteral("effect")},
-         QStringLiteral("simple|quadtree"),
+         pipeline::pixelEffectWords().join(QLatin1Char('|')),
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "the pixel effect (default: simple)")),
          takeEffect},
         {{QStringLiteral("s"), QStringLiteral("scale")},
@@ -372,11 +375,11 @@ QList<Option> options()
         {{QStringLiteral("h"), QStringLiteral("help")},
          {},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "this text")),
-         turnOn<&BatchCommand::help>},
+         nullptr},
         {{QStringLiteral("v"), QStringLiteral("version")},
          {},
          translated(QT_TRANSLATE_NOOP("cli::BatchCommand", "the program's version")),
-         turnOn<&BatchCommand::version>},
+         nullptr},
     };
 }
 
@@ -413,7 +416,7 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
     }
     for (const Option &option : table) {
         const QString &name = option.names.constLast();
-        if (!parser.isSet(name))
+        if (!option.take || !parser.isSet(name))
             continue;
         const QStringList values =
             option.valueName.isEmpty() ? QStringList{QString()} : parser.values(name);
@@ -422,7 +425,7 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
                 return usageError(error);
         }
     }
-    if (!command.convert)
+    if (command.action != BatchCommand::Action::Convert)
         return usageError(
             {QT_TRANSLATE_NOOP("cli::BatchCommand", "the batch options go with --convert")});
     if (command.inputs.isEmpty())
@@ -431,23 +434,7 @@ BatchCommand parseBatchCommand(const QStringList &arguments)
     if (command.scale && command.block)
         return usageError(
             {QT_TRANSLATE_NOOP("cli::BatchCommand", "--scale and --block do not go together")});
-    command.action = BatchCommand::Action::Convert;
     return command;
-}
-
-QRect Region::onPicture(QSize picture) const
-{
-    if (!percent)
-        return rect.toRect();
-    const double x = picture.width() / 100.0;
-    const double y = picture.height() / 100.0;
-    QRect area =
-        QRectF(rect.x() * x, rect.y() * y, rect.width() * x, rect.height() * y).toAlignedRect();
-    // A sliver that starts on a pixel's edge and is too thin to reach the
-    // next one still covers that pixel: an empty area would pixelate nothing.
-    area.setWidth(std::max(area.width(), 1));
-    area.setHeight(std::max(area.height(), 1));
-    return area;
 }
 
 QString UsageMistake::toString() const

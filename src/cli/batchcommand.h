@@ -1,11 +1,8 @@
 #pragma once
 
-#include "pipeline/toolcommand.h"
+#include "pipeline/batchchoices.h"
 
 #include <QList>
-#include <QRect>
-#include <QRectF>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -39,18 +36,8 @@ struct UsageMistake
     QString toString() const;
 };
 
-// A part of every picture to pixelate, as --region gives it: in pixels,
-// or all four numbers in percent of the picture's width and height.
-struct Region
-{
-    QString given; // as the user wrote it
-    QRectF rect;   // pixels, or percent
-    bool percent = false;
-
-    // In the upright pixels of a picture of that size; a percentage is
-    // widened to whole pixels, so that nothing of it is left out.
-    QRect onPicture(QSize picture) const;
-};
+// A part of every picture to pixelate, as --region gives it.
+using Region = pipeline::PictureRegion;
 
 // What the command line asks for. Without an option the program opens its
 // window with the files and folders it is given.
@@ -82,9 +69,6 @@ struct BatchCommand
     bool skipExisting = false;          // a taken name skips its picture
     QList<Region> regions;              // the parts to pixelate; none: the whole picture
     bool faces = false;                 // pixelate the faces found (beside the regions)
-    bool convert = false;               // "--convert" was given
-    bool help = false;                  // "--help" was given
-    bool version = false;               // "--version" was given
     UsageMistake error;                 // for Action::Usage
 };
 
@@ -98,7 +82,7 @@ struct Option
     QString description; // the help's words for it, may hold line breaks
     // Takes a value (an empty one for a switch) into the command; gives
     // the mistake, or nothing. A repeated option's every value is taken,
-    // in order.
+    // in order. None for --help and --version, which end the reading.
     UsageMistake (*take)(BatchCommand &command, const QString &value);
 };
 

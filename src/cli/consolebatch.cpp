@@ -1,12 +1,10 @@
 #include "consolebatch.h"
 
 #include "cli/batchcommand.h"
+#include "cli/choicesline.h"
+#include "cli/consolechoices.h"
 #include "identity/identity.h"
-#include "imagelist/foldertree.h"
 #include "imagelist/imagefiles.h"
-#include "pipeline/areas.h"
-#include "pipeline/batchfolders.h"
-#include "pipeline/outputformats.h"
 #include "pipeline/privatefolder.h"
 #include "platform/filenames.h"
 #include "platform/folders.h"
@@ -22,6 +20,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 namespace cli {
@@ -50,76 +49,6 @@ int writeOut(const QString &program, const QString &text)
 }
 
 } // namespace
-
-NamedInputs namedPictures(const QStringList &paths, bool walkTree, const QString &destination)
-{
-    NamedInputs inputs;
-    QList<NamedPicture> &pictures = inputs.pictures;
-    // A name no link could be made for is refused when its turn comes.
-    const auto add = [&pictures](const platform::FileName &name, const QString &folder = {}) {
-        pictures.append({name.shown(), name,
-                         name.isOpenable() ? QString() : imagelist::refusalReason(name), folder});
-    };
-    QList<platform::FileName> folders; // given, to be told of when they give nothing
-    for (const QString &path : paths) {
-        // QFileInfo takes "" for the working folder; the user named nothing.
-        if (path.isEmpty()) {
-            pictures.append(
-                {QStringLiteral("''"),
-                 {},
-                 QCoreApplication::translate("cli::ConsoleBatch", "the name is empty")});
-            continue;
-        }
-        const platform::FileName given(path);
-        if (walkTree && QFileInfo(given.openable()).isDir()) {
-            folders << given;
-            const imagelist::FolderTree tree = imagelist::walkFolderTree(given, destination);
-            for (const auto &[folder, reason] : tree.unreadable)
-                pictures.append({folder, {}, reason});
-            for (const imagelist::TreePicture &picture : tree.pictures)
-                add(picture.name, picture.folder);
-            //: A note before a batch with -r; %1 is the output folder, which lies
-            //: in a folder given and is not read, so that results are not
-            //: converted again.
-            const QString note = QCoreApplication::translate(
-                "cli::ConsoleBatch", "%1: left out, since the results go there");
-            if (!tree.leftOut.isEmpty() && !inputs.notes.contains(note.arg(tree.leftOut)))
-                inputs.notes << note.arg(tree.leftOut);
-            continue;
-        }
-        if (QFileInfo(given.openable()).isDir()) {
-            folders << given;
-            for (const platform::FileName &file : imagelist::folderImageFiles(given))
-                add(file);
-            continue;
-        }
-        if (!imagelist::isImageFile(path)) {
-            pictures.append({given.shown(), given,
-                             QFileInfo::exists(given.openable())
-                                 ? QCoreApplication::translate(
-                                       "cli::ConsoleBatch",
-                                       "not a PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC or AVIF file")
-                                 : imagelist::refusalReason(given)});
-            continue;
-        }
-        add(given);
-    }
-    // "0 converted" would read as success to a script.
-    if (pictures.isEmpty()) {
-        for (const platform::FileName &folder : std::as_const(folders)) {
-            const QString reason =
-                walkTree ? QCoreApplication::translate("cli::ConsoleBatch",
-                                                       "no pictures in it or its sub-folders")
-                : imagelist::hasSubfolders(folder)
-                    //: Why a folder given without -r gave nothing to convert.
-                    ? QCoreApplication::translate(
-                          "cli::ConsoleBatch", "no pictures of its own; -r reads its sub-folders")
-                    : QCoreApplication::translate("cli::ConsoleBatch", "no pictures");
-            pictures.append({folder.shown(), {}, reason});
-        }
-    }
-    return inputs;
-}
 
 ConsoleBatch::ConsoleBatch(const ConsoleBatchSetup &setup, std::FILE *out, std::FILE *err,
                            QObject *parent)
@@ -150,7 +79,7 @@ void ConsoleBatch::start(const NamedInputs &inputs)
     m_pictures = inputs.pictures;
     m_batch.setParallel(m_setup.jobs, platform::availableMemory());
     QStringList paths;
-    if (m_setup.faces) {
+    if (m_setup.choices.faces) {
         m_faces.resize(m_pictures.size());
         for (qsizetype number = 0; number < m_pictures.size(); ++number) {
             if (!m_pictures.at(number).refusal.isEmpty())
@@ -180,20 +109,10 @@ void ConsoleBatch::facesKnown(int searched, const faces::PictureFaces &outcome)
     m_batch.imagesReady();
 }
 
-std::variant<QList<QRect>, QString> ConsoleBatch::areasOf(qsizetype number, QSize size) const
+std::variant<QList<QRect>, QString> ConsoleBatch::withFacesOf(qsizetype number,
+                                                              const QList<QRect> &areas) const
 {
-    QList<QRect> areas;
-    for (const Region &region : m_setup.regions) {
-        const QRect area = region.onPicture(size);
-        // Not pixelating what the user asked to hide, and storing the
-        // picture all the same, would be worse than failing it.
-        if (const QString problem = pipeline::Areas::problem(area, size); !problem.isEmpty())
-            //: %1 is the region as given with --region, %2 why it cannot be
-            //: pixelated on this picture.
-            return tr("the region %1: %2").arg(region.given, problem);
-        areas << area;
-    }
-    if (!m_setup.faces)
+    if (!m_setup.choices.faces)
         return areas;
     const faces::PictureFaces &found = *m_faces.at(number);
     if (!found.error.isEmpty())
@@ -210,7 +129,7 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
         const qsizetype number = m_next;
         const NamedPicture &picture = m_pictures.at(number);
         // Its turn comes again once its faces are known.
-        if (m_setup.faces && picture.refusal.isEmpty() && !m_faces.at(number)) {
+        if (m_setup.choices.faces && picture.refusal.isEmpty() && !m_faces.at(number)) {
             if (m_setup.terminal && !m_setup.quiet && m_searchShown != number) {
                 m_searchShown = number;
                 //: Progress while the batch waits for a picture's faces; %1
@@ -231,35 +150,32 @@ std::optional<pipeline::BatchImage> ConsoleBatch::nextImage()
             continue;
         }
         const auto &facts = std::get<imagelist::ImageFacts>(probed);
-        const std::variant<QList<QRect>, QString> areas = areasOf(number, facts.size);
+        std::variant<pipeline::BatchImage, pipeline::RegionMisfit> made = pipeline::makeBatchImage(
+            m_setup.choices, {picture.name, facts.size, facts.endsEarly, picture.folder},
+            m_setup.destination);
+        if (const auto *misfit = std::get_if<pipeline::RegionMisfit>(&made)) {
+            // Not pixelating what the user asked to hide, and storing the
+            // picture all the same, would be worse than failing it.
+            //: %1 is the region as given with --region, %2 why it cannot be
+            //: pixelated on this picture.
+            failed(picture, tr("the region %1: %2").arg(misfit->given, misfit->problem));
+            continue;
+        }
+        auto &image = std::get<pipeline::BatchImage>(made);
+        const std::variant<QList<QRect>, QString> areas = withFacesOf(number, image.areas);
         if (const QString *refusal = std::get_if<QString>(&areas)) {
             failed(picture, *refusal);
             continue;
         }
+        image.areas = std::get<QList<QRect>>(areas);
         // Faces asked for and none found: storing the picture as it is
         // would show what was to be hidden.
-        if (m_setup.faces && std::get<QList<QRect>>(areas).isEmpty()) {
+        if (m_setup.choices.faces && image.areas.isEmpty()) {
             skippedFaceless(picture);
             continue;
         }
         m_taken.append(number);
-        return pipeline::BatchImage{
-            .input = picture.name,
-            .destination = m_setup.destination,
-            .format = m_setup.format,
-            .effect = m_setup.effect,
-            .scale = m_setup.scale,
-            .size = facts.size,
-            .damaged = facts.endsEarly,
-            .quality = m_setup.quality,
-            .keepsCameraInformation = m_setup.keepMetadata,
-            .subfolder = m_setup.keepStructure ? picture.folder : QString(),
-            .namePattern = m_setup.namePattern,
-            .takenNames =
-                m_setup.skipExisting ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber,
-            .blockSize = m_setup.blockSize,
-            .areas = std::get<QList<QRect>>(areas),
-        };
+        return image;
     }
     return std::nullopt;
 }
@@ -373,14 +289,6 @@ void ConsoleBatch::batchFinished(int stored, int, bool stopped)
 
 namespace {
 
-// Where each choice of a batch came from.
-enum class Origin
-{
-    Option,   // the command line
-    Settings, // the window's settings.ini
-    Default,  // neither: the program's own
-};
-
 // A batch asked to be quiet hears nothing from Qt's decoders ("Corrupt
 // JPEG data"): each failure is said with its reason all the same.
 void quietMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -390,78 +298,10 @@ void quietMessages(QtMsgType type, const QMessageLogContext &context, const QStr
                      qUtf8Printable(message));
 }
 
-// One line of what the batch will do, each choice followed by where it came
-// from, so that a script's run never takes the window's last choices unseen.
-QString choicesLine(const ConsoleBatchSetup &setup, const QList<Origin> &origins,
-                    const QStringList &options, const QString &settingsFile)
+// Answers what is no batch: the usage, a mistake, the version. None for a
+// batch.
+std::optional<int> answerWithoutBatch(const BatchCommand &command, const QString &program)
 {
-    bool fromSettings = false; // a choice shown came from settings.ini
-    const auto from = [&](qsizetype choice) {
-        switch (origins.at(choice)) {
-        case Origin::Option:
-            return QStringLiteral(" (%1)").arg(options.at(choice));
-        case Origin::Settings:
-            fromSettings = true;
-            return QStringLiteral(" (settings.ini)");
-        case Origin::Default:
-            break;
-        }
-        //: How a choice that no option and no setting made is marked.
-        return QCoreApplication::translate("cli::ConsoleBatch", " (default)");
-    };
-    const pipeline::OutputFormat *format = pipeline::findOutputFormat(setup.format);
-    QStringList parts;
-    //: The choices line: %1 is "simple" or "quadtree", as the option takes it.
-    parts << QCoreApplication::translate("cli::ConsoleBatch", "effect %1")
-                     .arg(setup.effect == pipeline::Effect::Quadtree ? QStringLiteral("quadtree")
-                                                                     : QStringLiteral("simple")) +
-                 from(0);
-    parts << (setup.blockSize > 0
-                  ? QCoreApplication::translate("cli::ConsoleBatch", "blocks of %1 px")
-                        .arg(setup.blockSize)
-                  : QCoreApplication::translate("cli::ConsoleBatch", "scale %1").arg(setup.scale)) +
-                 from(1);
-    parts << QCoreApplication::translate("cli::ConsoleBatch", "format %1").arg(setup.format) +
-                 from(2);
-    if (format && format->takesQuality)
-        parts << QCoreApplication::translate("cli::ConsoleBatch", "quality %1").arg(setup.quality) +
-                     from(3);
-    parts << QCoreApplication::translate("cli::ConsoleBatch", "output %1")
-                     .arg(platform::displayPath(setup.destination)) +
-                 from(4);
-    if (setup.keepMetadata)
-        parts << QCoreApplication::translate("cli::ConsoleBatch",
-                                             "keeping the date, camera and copyright") +
-                     from(5);
-    QStringList regions;
-    for (const Region &region : setup.regions)
-        regions << region.given;
-    if (!regions.isEmpty())
-        //: The choices line: %1 is the parts of every picture to pixelate,
-        //: as given ("0,0,100,50 10%,20%,30%,15%").
-        parts << (regions.size() == 1
-                      ? QCoreApplication::translate("cli::ConsoleBatch", "region %1")
-                      : QCoreApplication::translate("cli::ConsoleBatch", "regions %1"))
-                         .arg(regions.join(QLatin1Char(' '))) +
-                     QStringLiteral(" (--region)");
-    if (setup.faces)
-        //: The choices line: only the faces found are pixelated.
-        parts << QCoreApplication::translate("cli::ConsoleBatch", "faces") +
-                     QStringLiteral(" (--faces)");
-    QString line = setup.program + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
-    if (fromSettings)
-        line += QStringLiteral("; settings.ini: ") + platform::displayPath(settingsFile);
-    return line + QLatin1Char('\n');
-}
-
-} // namespace
-
-int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    // The usage and the messages in the terminal's language, as the window.
-    platform::installTranslations(application);
-    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     switch (command.action) {
     case BatchCommand::Action::Help:
         return writeOut(program, batchUsage(program));
@@ -479,6 +319,37 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     case BatchCommand::Action::Convert:
         break;
     }
+    return std::nullopt;
+}
+
+// Runs the batch to its end; gives the exit status.
+int runBatch(const ConsoleBatchSetup &setup, const QStringList &inputs, bool recursive)
+{
+    platform::QuitSignals quitSignals;
+    ConsoleBatch batch(setup, stdout, stderr);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &batch,
+                     &ConsoleBatch::stop);
+    QObject::connect(&batch, &ConsoleBatch::finished, QCoreApplication::instance(),
+                     &QCoreApplication::exit, Qt::QueuedConnection);
+    // An empty argument stays, to be reported: a script's unset variable.
+    QStringList paths;
+    for (const QString &input : inputs)
+        paths << (input.isEmpty() ? input
+                                  : QDir::cleanPath(QDir::current().absoluteFilePath(input)));
+    batch.start(namedPictures(paths, recursive, setup.destination));
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    // The usage and the messages in the terminal's language, as the window.
+    platform::installTranslations(application);
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    if (const std::optional<int> answered = answerWithoutBatch(command, program))
+        return *answered;
     if (command.quiet)
         qInstallMessageHandler(quietMessages);
 
@@ -487,73 +358,12 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     const identity::Identity self = identity::readIdentity(QCoreApplication::applicationFilePath());
     const settings::WindowSettings stored(settings::chooseSettingsFolder(
         platform::applicationFolder(), self.companyName, self.productName));
+    ConsoleChoices console = consoleChoices(command, stored);
     ConsoleBatchSetup setup;
+    setup.choices = console.choices;
     setup.toolFolder = QDir(platform::applicationFolder()).filePath(QStringLiteral("gmic"));
-    const QString tool = pipeline::toolProgram(setup.toolFolder);
-    if (!QFileInfo::exists(tool)) {
-        //: %1 is the program's name, %2 the tool's path.
-        write(stderr,
-              QCoreApplication::translate("cli::ConsoleBatch", "%1: the tool is missing: %2")
-                      .arg(program, tool) +
-                  QLatin1Char('\n'));
-        return 1;
-    }
-    // An option's folder is taken from where the command runs; the stored
-    // one as the window takes it.
-    const auto fail = [&program](const QString &reason) {
-        write(stderr, QStringLiteral("%1: %2\n").arg(program, reason));
-        return 1;
-    };
-    const auto origin = [](bool option) { return option ? Origin::Option : Origin::Settings; };
-    // Effect, scale or blocks, format, quality, output, metadata: the
-    // choices line's order.
-    QList<Origin> origins(6, Origin::Settings);
-    if (!command.output.isEmpty()) {
-        setup.destination = QDir::cleanPath(QDir::current().absoluteFilePath(command.output));
-        origins[4] = Origin::Option;
-    } else {
-        const QString destination = stored.destination();
-        const pipeline::BatchFolders::Typed typed = pipeline::BatchFolders::typedDestination(
-            destination.isEmpty() ? platform::desktopFolder() : destination);
-        if (!typed.refusal.isEmpty())
-            return fail(typed.refusal);
-        setup.destination = typed.folder;
-        origins[4] = destination.isEmpty() ? Origin::Default : Origin::Settings;
-    }
-    // The stored choices are read as the window reads them: a format only
-    // as the window lists it, a quality only within its range.
-    const QString storedFormat = stored.format();
-    setup.format = command.format.value_or(pipeline::outputFormatNames().contains(storedFormat)
-                                               ? storedFormat
-                                               : QStringLiteral("PNG"));
-    origins[2] = origin(command.format.has_value());
-    setup.quality = command.quality.value_or(stored.quality());
-    origins[3] = origin(command.quality.has_value());
-    setup.effect = command.effect.value_or(pipeline::Effect::Simple);
-    origins[0] = command.effect ? Origin::Option : Origin::Default;
-    setup.scale = command.scale.value_or(std::clamp(stored.scale(), 1, 100));
-    // The window's blocks in pixels, unless a scale is given.
-    setup.blockSize = command.block.value_or(
-        command.scale ? 0 : std::min(stored.blockSize(), pipeline::MaxBlockSize));
-    origins[1] = origin(command.scale || command.block);
     setup.jobs = command.jobs > 0 ? command.jobs : stored.parallel();
     setup.quiet = command.quiet;
-    setup.keepMetadata = command.keepMetadata || stored.keepsCameraInformation();
-    origins[5] = origin(command.keepMetadata);
-    setup.keepStructure = command.keepStructure;
-    // An option's pattern was checked with the arguments; a stored one is
-    // checked as the window checks it.
-    setup.namePattern = command.namePattern.value_or(stored.namePattern());
-    if (const QString problem = pipeline::OutputNames::problem(setup.namePattern);
-        !problem.isEmpty())
-        //: %1 is the pattern, %2 the settings file, %3 why it cannot be used.
-        return fail(QCoreApplication::translate("cli::ConsoleBatch",
-                                                "the name pattern \"%1\" in %2 cannot name "
-                                                "results: %3")
-                        .arg(setup.namePattern, stored.fileName(), problem));
-    setup.skipExisting = command.skipExisting || stored.skipsTakenNames();
-    setup.regions = command.regions;
-    setup.faces = command.faces;
     setup.terminal = ::isatty(STDERR_FILENO) == 1;
     setup.program = program;
     // A reader that goes away shows as a failed write, so the batch stops
@@ -561,35 +371,21 @@ int runBatchCommand(const BatchCommand &command, int &argc, char **argv)
     // the program on the spot.
     std::signal(SIGPIPE, SIG_IGN);
 
-    pipeline::PrivateFolder::removeLeftovers();
-    // The same check as the window's, before any picture is read.
-    const pipeline::PrivateFolder temp;
-    if (const QString problem = pipeline::BatchFolders::problem(setup.destination, temp);
-        !problem.isEmpty())
-        return fail(problem);
-    setup.tempFolder = temp.path();
+    // The same checks as the window's, before any picture is read.
+    std::optional<pipeline::PrivateFolder> temp;
+    const ConsoleStart checked =
+        checkConsoleStart(setup.choices, setup.toolFolder, program, stored.fileName(), temp);
+    if (!checked.hindrance.isEmpty()) {
+        write(stderr, checked.hindrance + QLatin1Char('\n'));
+        return 1;
+    }
+    // As the batch takes it: "~/x" is a folder of the home folder.
+    setup.destination = checked.destination;
+    console.choices.destination = checked.destination;
+    setup.tempFolder = temp->path();
     if (!setup.quiet)
-        write(stderr, choicesLine(setup, origins,
-                                  {QStringLiteral("--effect"),
-                                   setup.blockSize > 0 ? QStringLiteral("--block")
-                                                       : QStringLiteral("--scale"),
-                                   QStringLiteral("--format"), QStringLiteral("--quality"),
-                                   QStringLiteral("--output"), QStringLiteral("--keep-metadata")},
-                                  stored.fileName()));
-
-    platform::QuitSignals quitSignals;
-    ConsoleBatch batch(setup, stdout, stderr);
-    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &batch,
-                     &ConsoleBatch::stop);
-    QObject::connect(&batch, &ConsoleBatch::finished, &application, &QCoreApplication::exit,
-                     Qt::QueuedConnection);
-    // An empty argument stays, to be reported: a script's unset variable.
-    QStringList paths;
-    for (const QString &input : command.inputs)
-        paths << (input.isEmpty() ? input
-                                  : QDir::cleanPath(QDir::current().absoluteFilePath(input)));
-    batch.start(namedPictures(paths, command.recursive, setup.destination));
-    return QCoreApplication::exec();
+        write(stderr, choicesLine(program, console, stored.fileName()));
+    return runBatch(setup, command.inputs, command.recursive);
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/batchcommand.h"
+#include "cli/namedpictures.h"
 #include "faces/facesearch.h"
 #include "pipeline/batch.h"
 
@@ -14,56 +15,14 @@
 
 namespace cli {
 
-// One picture the command line names: `shown` is how the user named it
-// (or the folder that could not be read). `refusal` says why it cannot be
-// converted at all.
-struct NamedPicture
-{
-    QString shown;
-    platform::FileName name;
-    QString refusal = {};
-    QString folder = {}; // below the folder given, when walked with its sub-folders
-};
-
-// What the command line's paths give.
-struct NamedInputs
-{
-    QList<NamedPicture> pictures;
-    // Said on standard error before the batch, unless it is quiet.
-    QStringList notes = {};
-};
-
-// The pictures the paths give, in order: each folder's as Add Folder lists
-// them, and each file. A file that is not a picture the program converts,
-// or that cannot be reached, comes with its reason.
-// With `walkTree`, each folder's sub-folders too (see
-// imagelist::walkFolderTree()), leaving out `destination` where it lies in
-// the tree so that a run again converts no results; a folder or a file the
-// walk could not reach is a picture refused with the reason. Paths that
-// give no picture at all are each refused with a hint.
-NamedInputs namedPictures(const QStringList &paths, bool walkTree = false,
-                          const QString &destination = {});
-
 // How a batch without a window runs.
 struct ConsoleBatchSetup
 {
+    pipeline::BatchChoices choices; // the name pattern checked by the caller
     QString toolFolder;
-    QString tempFolder;  // private to this process
-    QString destination; // made by the caller
-    QString format = QStringLiteral("PNG");
-    pipeline::Effect effect = pipeline::Effect::Simple;
-    int scale = 5;
-    int blockSize = 0; // blocks of this many pixels in place of the scale
-    int quality = 90;
-    int jobs = 0;               // 0: one per core, within the memory at hand
-    bool keepMetadata = false;  // results keep dates, camera and copyright
-    bool keepStructure = false; // results go into the pictures' folders below the destination
-    QString namePattern = pipeline::OutputNames::defaultPattern(); // checked by the caller
-    bool skipExisting = false; // a picture whose result's name is taken is skipped
-    QList<Region> regions;     // the parts of every picture to pixelate
-    // The faces found are pixelated (beside the regions); without regions
-    // a picture without faces is skipped.
-    bool faces = false;
+    QString tempFolder;    // private to this process
+    QString destination;   // made by the caller
+    int jobs = 0;          // 0: one per core, within the memory at hand
     bool quiet = false;    // no progress
     bool terminal = false; // progress on one line that updates itself
     QString program;       // names the program in its own messages
@@ -94,8 +53,10 @@ Q_SIGNALS:
 
 private:
     std::optional<pipeline::BatchImage> nextImage();
-    // The areas of a picture of that size, or why it cannot be converted.
-    std::variant<QList<QRect>, QString> areasOf(qsizetype number, QSize size) const;
+    // The areas of the picture `number` with its faces, once they are
+    // known, or why it cannot be converted.
+    std::variant<QList<QRect>, QString> withFacesOf(qsizetype number,
+                                                    const QList<QRect> &areas) const;
     void facesKnown(int searched, const faces::PictureFaces &outcome);
     void imageStarted(int index, const platform::FileName &input);
     void imageFinished(int index, const pipeline::ConversionResult &result);

@@ -98,6 +98,34 @@ QString batchSummary(int stored, int failed, bool stopped, int fromDamaged, int 
         .arg(text, QString::number(skipped));
 }
 
+std::variant<BatchImage, RegionMisfit>
+makeBatchImage(const BatchChoices &choices, const BatchPicture &picture, const QString &destination)
+{
+    QList<QRect> areas;
+    for (const PictureRegion &region : choices.regions) {
+        const QRect area = region.onPicture(picture.size);
+        if (const QString problem = Areas::problem(area, picture.size); !problem.isEmpty())
+            return RegionMisfit{region.given, problem};
+        areas << area;
+    }
+    return BatchImage{
+        .input = picture.name,
+        .destination = destination,
+        .format = choices.format,
+        .effect = choices.effect,
+        .scale = choices.scale,
+        .size = picture.size,
+        .damaged = picture.damaged,
+        .quality = choices.quality,
+        .keepsCameraInformation = choices.keepsCameraInformation,
+        .subfolder = choices.keepsFolderStructure ? picture.folder : QString(),
+        .namePattern = choices.namePattern,
+        .takenNames = choices.takenNames,
+        .blockSize = choices.blockSize,
+        .areas = areas + picture.areas,
+    };
+}
+
 int conversionsAtOnce(int setting, int cores)
 {
     // More runs than cores only make them take turns, and a large number

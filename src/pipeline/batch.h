@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batchchoices.h"
 #include "conversion.h"
 #include "outputnames.h"
 #include "toolcommand.h"
@@ -55,11 +56,11 @@ struct BatchImage
     platform::FileName input;
     QString destination; // the folder as typed (see resolveDestination); made when missing
     QString format;      // a name of outputFormats()
-    Effect effect = Effect::Simple;
-    int scale = 5;
-    QSize size = {};      // as listed; tells how much memory the tool will take
-    bool damaged = false; // listed as readable only in part
-    int quality = 90;     // of a JPEG or WebP result
+    Effect effect = DefaultEffect;
+    int scale = DefaultScale;
+    QSize size = {};              // as listed; tells how much memory the tool will take
+    bool damaged = false;         // listed as readable only in part
+    int quality = DefaultQuality; // of a JPEG or WebP result
     // The result keeps the source's dates, camera and copyright.
     bool keepsCameraInformation = false;
     // A folder below the destination for the result, made when missing
@@ -75,6 +76,32 @@ struct BatchImage
     // (as the list shows it); empty: the whole picture.
     QList<QRect> areas = {};
 };
+
+// One picture of a batch as its list knows it when its turn comes.
+struct BatchPicture
+{
+    platform::FileName name;
+    QSize size = {};      // upright, as listed
+    bool damaged = false; // readable only in part
+    QString folder = {};  // below the folder it was listed with, when listed with its sub-folders
+    QList<QRect> areas = {}; // its own parts to pixelate (drawn, or faces found)
+};
+
+// A region given for every picture that cannot be pixelated on one.
+struct RegionMisfit
+{
+    QString given;   // the region as the user gave it
+    QString problem; // why, as pipeline::Areas::problem() words it
+};
+
+// The image a batch converts for `picture` with `choices`, its result going
+// below `destination` (clean and absolute): the choices' regions placed on
+// the picture, then its own areas. A region that does not fit the picture
+// fails it: pixelating less than the user asked to hide, and storing the
+// picture all the same, would be worse.
+std::variant<BatchImage, RegionMisfit> makeBatchImage(const BatchChoices &choices,
+                                                      const BatchPicture &picture,
+                                                      const QString &destination);
 
 // How many conversions a batch runs at once: `setting` when positive, but
 // never more than one per core; one per core for anything else.

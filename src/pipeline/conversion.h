@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capturedrun.h"
+#include "outputformats.h"
 #include "outputnames.h"
 #include "toolcommand.h"
 
@@ -28,8 +29,8 @@ struct ConversionJob
 {
     QString input;
     QString output; // already made unique by the caller
-    Effect effect = Effect::Simple;
-    int scale = 5;
+    Effect effect = DefaultEffect;
+    int scale = DefaultScale;
     QString toolFolder;        // holds the tool "gmic"; the tool's working folder
     QString tempFolder;        // private to this process; the tool writes its result here
     QStringList environment;   // "NAME=value" entries added to the tool's environment
@@ -42,7 +43,7 @@ struct ConversionJob
     // Set apart the files of conversions running at once in one private
     // folder: part of their names. At most one running conversion has each.
     QString tag = {};
-    int quality = 90; // of a JPEG or WebP result, 1 to 100
+    int quality = DefaultQuality; // of a JPEG or WebP result, 1 to 100
     // How long the warm worker may take before it counts as hung (0: its
     // own limit).
     std::chrono::milliseconds timeLimit{0};

@@ -23,6 +23,10 @@ struct OutputFormat
     bool holdsMetadata;          // a colour profile and camera entries
 };
 
+// What a result is stored as when nothing says otherwise.
+inline constexpr QLatin1StringView DefaultFormat("PNG"); // the first of outputFormats()
+inline constexpr int DefaultQuality = 90;
+
 // Every format, in the order the window lists them; PNG first.
 std::span<const OutputFormat> outputFormats();
 // Their names, in that order.

@@ -21,8 +21,7 @@ std::optional<QString> placeholderValue(QStringView key, const NameFields &field
     if (key == u"effect") {
         // Not translated: a script that picks results up by name must find
         // them whatever the desktop's language.
-        return fields.effect == Effect::Quadtree ? QStringLiteral("quadtree")
-                                                 : QStringLiteral("simple");
+        return QString(pixelEffect(fields.effect).word);
     }
     if (key == u"scale")
         return QString::number(fields.scale);

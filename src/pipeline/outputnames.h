@@ -25,10 +25,10 @@ enum class TakenNames
 // What the placeholders of a name pattern stand for, for one picture.
 struct NameFields
 {
-    QString name;                   // {name}: the source's file name without its extension
-    Effect effect = Effect::Simple; // {effect}: "simple" or "quadtree"
-    int scale = 5;                  // {scale}: "5"
-    int number = 1;                 // {n}: the picture's place in the batch, from 1: "1", "2", ...
+    QString name;                  // {name}: the source's file name without its extension
+    Effect effect = DefaultEffect; // {effect}: "simple" or "quadtree"
+    int scale = DefaultScale;      // {scale}: "5"
+    int number = 1;                // {n}: the picture's place in the batch, from 1: "1", "2", ...
 };
 
 // A file name for one picture, or why the pattern gives it none.

@@ -24,8 +24,8 @@ class ToolWorker;
 struct PreviewRequest
 {
     QString image;
-    Effect effect = Effect::Simple;
-    int scale = 5;
+    Effect effect = DefaultEffect;
+    int scale = DefaultScale;
     QSize area;         // the pane's size in device pixels
     QString toolFolder; // holds the tool and its warm worker
     QString tempFolder; // private to this process; the preview's files live here

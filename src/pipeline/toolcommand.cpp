@@ -130,7 +130,7 @@ QStringList effectArguments(Effect effect, const QString &simpleArgument, int sp
     if (effect == Effect::Simple && blocks)
         return averagedBlocks(*blocks, {}) + enlargedBack(*blocks, {});
     if (effect == Effect::Simple)
-        return {QStringLiteral("pixelize"), simpleArgument};
+        return {pixelEffect(effect).toolCommand, simpleArgument};
     QStringList arguments;
     const QString argument = QStringLiteral("0,%1,0.5,0,3,1.5,1,1,\"0\",nan,nan").arg(splits);
     // Colours and opacity apart; when there was opacity, the effect's own
@@ -138,7 +138,7 @@ QStringList effectArguments(Effect effect, const QString &simpleArgument, int sp
     const QString selection = mayBeTransparent ? QStringLiteral("[0]") : QString();
     if (blocks)
         arguments = averagedBlocks(*blocks, selection);
-    arguments << QStringLiteral("fx_quadtree") + selection << argument;
+    arguments << QString(pixelEffect(effect).toolCommand) + selection << argument;
     if (blocks)
         arguments += enlargedBack(*blocks, selection);
     if (mayBeTransparent) {

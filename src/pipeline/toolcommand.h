@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects.h"
+
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -7,12 +9,6 @@
 #include <QStringList>
 
 namespace pipeline {
-
-enum class Effect
-{
-    Simple,
-    Quadtree
-};
 
 // The cell count the Quadtree effect gets for a scale of 0 to 100.
 int quadtreeM(int scale);

@@ -1,7 +1,9 @@
 #include "settings.h"
 
+#include "pipeline/outputformats.h"
 #include "pipeline/outputnames.h"
 #include "platform/folders.h"
+#include "platform/inistore.h"
 #include "platform/oserror.h"
 
 #include <QDir>
@@ -81,18 +83,19 @@ QString WindowSettings::destination() const
 
 QString WindowSettings::format() const
 {
-    return read("Format", QStringLiteral("PNG"));
+    return read("Format", pipeline::DefaultFormat);
 }
 
 int WindowSettings::scale() const
 {
-    return m_store ? m_store->readInteger(QStringLiteral("Scale"), 5) : 5;
+    return m_store ? m_store->readInteger(QStringLiteral("Scale"), pipeline::DefaultScale)
+                   : pipeline::DefaultScale;
 }
 
 int WindowSettings::quality() const
 {
-    const int value = m_store ? m_store->readInteger(QStringLiteral("Quality"), 90) : 90;
-    return value >= 1 && value <= 100 ? value : 90;
+    const int value = m_store ? m_store->readInteger(QStringLiteral("Quality"), 0) : 0;
+    return value >= 1 && value <= 100 ? value : pipeline::DefaultQuality;
 }
 
 bool WindowSettings::showPreview() const
@@ -130,6 +133,112 @@ int WindowSettings::parallel() const
 {
     const int value = m_store ? m_store->readInteger(QStringLiteral("Parallel"), 0) : 0;
     return std::max(value, 0);
+}
+
+std::optional<QString> WindowSettings::stored(const char *key) const
+{
+    // No value holds a line break: it stands for a key the file lacks.
+    const QString absent(QLatin1Char('\n'));
+    const QString text = read(key, absent);
+    return text == absent ? std::nullopt : std::optional<QString>(text);
+}
+
+namespace {
+
+using Source = StoredChoice::Source;
+
+// The number the file's text gives, if any.
+std::optional<int> numberIn(const std::optional<QString> &text)
+{
+    return text ? platform::parseIniInteger(*text) : std::nullopt;
+}
+
+// Where a value came from that stands when the file's text is `read`
+// (none: no such key), and is `used` as it is or bounded.
+StoredChoice sourceOf(const std::optional<QString> &read, bool used, bool bounded = false)
+{
+    if (!read || !used)
+        return {Source::Default, read.value_or(QString())};
+    return {bounded ? Source::Bounded : Source::Read, *read};
+}
+
+} // namespace
+
+pipeline::BatchChoices WindowSettings::batchChoices(StoredChoices *sources) const
+{
+    pipeline::BatchChoices choices;
+    StoredChoices from;
+    const std::optional<QString> destination = stored("Destination");
+    choices.destination = destination.value_or(QString());
+    from.destination = sourceOf(destination, !choices.destination.isEmpty());
+    if (choices.destination.isEmpty())
+        choices.destination = platform::desktopFolder();
+
+    const std::optional<QString> format = stored("Format");
+    // The window takes a format only as it lists it.
+    const bool listed = format && pipeline::outputFormatNames().contains(*format);
+    if (listed)
+        choices.format = *format;
+    from.format = sourceOf(format, listed);
+
+    const std::optional<QString> scale = stored("Scale");
+    const std::optional<int> percent = numberIn(scale);
+    choices.scale = std::clamp(percent.value_or(pipeline::DefaultScale), 1, 100);
+    from.scale = sourceOf(scale, percent.has_value(), percent != choices.scale);
+
+    const std::optional<QString> blockSize = stored("BlockSize");
+    const std::optional<int> pixels = numberIn(blockSize);
+    // Anything but a positive number stands for the scale.
+    choices.blockSize = std::clamp(pixels.value_or(0), 0, pipeline::MaxBlockSize);
+    from.blockSize = sourceOf(blockSize, pixels.has_value(), pixels != choices.blockSize);
+
+    const std::optional<QString> quality = stored("Quality");
+    choices.quality = this->quality();
+    from.quality = sourceOf(quality, numberIn(quality) == choices.quality);
+
+    choices.keepsCameraInformation = keepsCameraInformation();
+    from.keepsCameraInformation = sourceOf(stored("KeepMetadata"), true);
+    choices.keepsFolderStructure = keepsFolderStructure();
+    from.keepsFolderStructure = sourceOf(stored("KeepStructure"), true);
+    choices.namePattern = namePattern();
+    from.namePattern = sourceOf(stored("NamePattern"), true);
+    choices.takenNames =
+        skipsTakenNames() ? pipeline::TakenNames::Skip : pipeline::TakenNames::AddNumber;
+    from.takenNames = sourceOf(stored("TakenNames"), true);
+    if (sources)
+        *sources = from;
+    return choices;
+}
+
+void WindowSettings::storeBatchChoices(const pipeline::BatchChoices &choices)
+{
+    const pipeline::BatchChoices now = batchChoices();
+    // A file that cannot be written still keeps every value for its next
+    // save, so all go in before the failure is reported.
+    std::optional<platform::OSError> failure;
+    const auto storeIf = [&failure](bool changed, const auto &set) {
+        try {
+            if (changed)
+                set();
+        } catch (const platform::OSError &error) {
+            if (!failure)
+                failure = error;
+        }
+    };
+    storeIf(choices.destination != now.destination, [&] { setDestination(choices.destination); });
+    storeIf(choices.format != now.format, [&] { setFormat(choices.format); });
+    storeIf(choices.scale != now.scale, [&] { setScale(choices.scale); });
+    storeIf(choices.blockSize != now.blockSize, [&] { setBlockSize(choices.blockSize); });
+    storeIf(choices.quality != now.quality, [&] { setQuality(choices.quality); });
+    storeIf(choices.keepsCameraInformation != now.keepsCameraInformation,
+            [&] { setKeepsCameraInformation(choices.keepsCameraInformation); });
+    storeIf(choices.keepsFolderStructure != now.keepsFolderStructure,
+            [&] { setKeepsFolderStructure(choices.keepsFolderStructure); });
+    storeIf(choices.namePattern != now.namePattern, [&] { setNamePattern(choices.namePattern); });
+    storeIf(choices.takenNames != now.takenNames,
+            [&] { setSkipsTakenNames(choices.takenNames == pipeline::TakenNames::Skip); });
+    if (failure)
+        throw *failure;
 }
 
 void WindowSettings::setDestination(const QString &destination)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pipeline/batchchoices.h"
 #include "platform/settingsfile.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace settings {
 
@@ -21,6 +23,29 @@ QString chooseSettingsFolder(const QString &applicationFolder, const QString &co
 // anything else: the folder may be shared, and a link or someone's own file
 // placed there must not be overwritten.
 bool isOwnSettingsFile(const QString &fileName);
+
+// Where a stored choice of a batch came from (see
+// WindowSettings::batchChoices()).
+struct StoredChoice
+{
+    enum class Source
+    {
+        Default, // the file holds none, or one that cannot be used
+        Read,    // the file's value
+        Bounded, // the file's value was out of range: the nearest one that is not
+    };
+    Source source = Source::Default;
+    QString stored = {}; // the file's text, when it holds the key
+};
+
+// Where each choice batchChoices() gives came from; those not stored
+// (the effect, regions, faces) are the defaults.
+struct StoredChoices
+{
+    StoredChoice destination = {}, format = {}, scale = {}, blockSize = {}, quality = {},
+                 keepsCameraInformation = {}, keepsFolderStructure = {}, namePattern = {},
+                 takenNames = {};
+};
 
 // The main window's choices in settings.ini: read once at start, and every
 // change written to the file at once. The file in the user's configuration
@@ -62,6 +87,17 @@ public:
     // percentage.
     int blockSize() const;
 
+    // A batch's choices as settings.ini holds them, each as a batch takes
+    // it: a destination left empty is the desktop folder, a format only as
+    // the window lists it (else PNG), a scale within 1 to 100, blocks of at
+    // most pipeline::MaxBlockSize pixels, a quality as quality() reads it.
+    // `sources`, when given, says where each came from.
+    pipeline::BatchChoices batchChoices(StoredChoices *sources = nullptr) const;
+    // Stores those of `choices` that settings.ini keeps and that differ
+    // from batchChoices(): untouched, the file stays as it was. Throws as
+    // the setters below, once all are stored.
+    void storeBatchChoices(const pipeline::BatchChoices &choices);
+
     // Each stores its value and rewrites the file. They throw
     // platform::OSError the first time the file cannot be written (or is not
     // used, see platform::SettingsFile); later failures are silent, as one
@@ -85,6 +121,8 @@ public:
 
 private:
     QString read(const char *key, const QString &fallback) const;
+    // The key's text as the file holds it; none when it holds no such key.
+    std::optional<QString> stored(const char *key) const;
     void store(const char *key, const QString &value);
 
     QString m_folder;

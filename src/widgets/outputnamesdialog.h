@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/outputformats.h"
 #include "pipeline/outputnames.h"
 
 #include <QDialog>
@@ -41,7 +42,7 @@ private:
     std::unique_ptr<Ui::OutputNamesDialog> m_ui;
     pipeline::NameFields m_example;
     QString m_exampleName; // when the window gives none
-    QString m_format = QStringLiteral("PNG");
+    QString m_format = pipeline::DefaultFormat;
 };
 
 } // namespace widgets

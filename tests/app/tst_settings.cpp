@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 #include "pipeline/batch.h"
 #include "platform/folders.h"
+#include "platform/oserror.h"
 #include "recordingseams.h"
 #include "settings/settings.h"
 #include "testfiles.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 using app::MainWindow;
+using settings::StoredChoice;
 using settings::WindowSettings;
 
 namespace {
@@ -50,7 +52,53 @@ QString kindAt(const QString &path)
     return S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
 }
 
+// A choice of batchChoices() by its key in settings.ini, as text.
+QString choiceText(const pipeline::BatchChoices &choices, const QString &key)
+{
+    const auto on = [](bool value) { return value ? QStringLiteral("ON") : QStringLiteral("OFF"); };
+    if (key == u"Scale")
+        return QString::number(choices.scale);
+    if (key == u"BlockSize")
+        return QString::number(choices.blockSize);
+    if (key == u"Quality")
+        return QString::number(choices.quality);
+    if (key == u"Format")
+        return choices.format;
+    if (key == u"Destination")
+        return choices.destination;
+    if (key == u"NamePattern")
+        return choices.namePattern;
+    if (key == u"KeepStructure")
+        return on(choices.keepsFolderStructure);
+    if (key == u"TakenNames")
+        return choices.takenNames == pipeline::TakenNames::Skip ? QStringLiteral("SKIP")
+                                                                : QStringLiteral("NUMBER");
+    return {};
+}
+
+const settings::StoredChoice &storedChoice(const settings::StoredChoices &sources,
+                                           const QString &key)
+{
+    if (key == u"Scale")
+        return sources.scale;
+    if (key == u"BlockSize")
+        return sources.blockSize;
+    if (key == u"Quality")
+        return sources.quality;
+    if (key == u"Format")
+        return sources.format;
+    if (key == u"Destination")
+        return sources.destination;
+    if (key == u"NamePattern")
+        return sources.namePattern;
+    if (key == u"KeepStructure")
+        return sources.keepsFolderStructure;
+    return sources.takenNames;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(settings::StoredChoice::Source)
 
 class TestSettings : public QObject
 {
@@ -221,6 +269,137 @@ private Q_SLOTS:
         const WindowSettings settings(appFolder() + u'/');
         QCOMPARE(pipeline::conversionsAtOnce(settings.parallel(), QThread::idealThreadCount()),
                  atOnce);
+    }
+
+    // A batch's choices as settings.ini holds them, each as a batch takes
+    // it, and whether it is the file's, the file's put back in range, or
+    // the default.
+    void batchChoicesFromTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("choice"); // the key the row looks at
+        QTest::addColumn<QString>("value");  // as choiceText() gives it; {desktop}
+        QTest::addColumn<StoredChoice::Source>("source");
+        using S = StoredChoice::Source;
+        QTest::newRow("no such key") << QByteArray() << "Scale"
+                                     << "5" << S::Default;
+        QTest::newRow("scale") << QByteArray("Scale=10") << "Scale"
+                               << "10" << S::Read;
+        QTest::newRow("scale 0") << QByteArray("Scale=0") << "Scale"
+                                 << "1" << S::Bounded;
+        QTest::newRow("scale 150") << QByteArray("Scale=150") << "Scale"
+                                   << "100" << S::Bounded;
+        QTest::newRow("scale beyond a number") << QByteArray("Scale=99999999999") << "Scale"
+                                               << "5" << S::Default;
+        QTest::newRow("scale not a number") << QByteArray("Scale=x") << "Scale"
+                                            << "5" << S::Default;
+        QTest::newRow("blocks") << QByteArray("BlockSize=8") << "BlockSize"
+                                << "8" << S::Read;
+        QTest::newRow("blocks 201") << QByteArray("BlockSize=201") << "BlockSize"
+                                    << "200" << S::Bounded;
+        QTest::newRow("blocks below 0") << QByteArray("BlockSize=-3") << "BlockSize"
+                                        << "0" << S::Bounded;
+        QTest::newRow("format") << QByteArray("Format=WEBP") << "Format"
+                                << "WEBP" << S::Read;
+        QTest::newRow("no format") << QByteArray("Format=EXE") << "Format"
+                                   << "PNG" << S::Default;
+        // The window lists its formats in capitals.
+        QTest::newRow("format in lower case") << QByteArray("Format=jpg") << "Format"
+                                              << "PNG" << S::Default;
+        QTest::newRow("quality") << QByteArray("Quality=20") << "Quality"
+                                 << "20" << S::Read;
+        QTest::newRow("quality 0") << QByteArray("Quality=0") << "Quality"
+                                   << "90" << S::Default;
+        QTest::newRow("destination") << QByteArray("Destination=~/x") << "Destination"
+                                     << "~/x" << S::Read;
+        QTest::newRow("empty destination") << QByteArray("Destination=") << "Destination"
+                                           << "{desktop}" << S::Default;
+        QTest::newRow("skip") << QByteArray("TakenNames=SKIP") << "TakenNames"
+                              << "SKIP" << S::Read;
+        QTest::newRow("structure off") << QByteArray("KeepStructure=OFF") << "KeepStructure"
+                                       << "OFF" << S::Read;
+        QTest::newRow("structure on, unsaid") << QByteArray() << "KeepStructure"
+                                              << "ON" << S::Default;
+        QTest::newRow("name pattern") << QByteArray("NamePattern={name}_anon") << "NamePattern"
+                                      << "{name}_anon" << S::Read;
+    }
+    void batchChoicesFromTheFile()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, choice);
+        QFETCH(QString, value);
+        QFETCH(StoredChoice::Source, source);
+        QVERIFY(writeFile(appFolder() + QStringLiteral("/settings.ini"),
+                          "[Settings]\r\n" + line + "\r\n"));
+        const WindowSettings settings(appFolder() + u'/');
+        settings::StoredChoices sources;
+        const pipeline::BatchChoices choices = settings.batchChoices(&sources);
+        QCOMPARE(choiceText(choices, choice),
+                 QString(value).replace(QStringLiteral("{desktop}"), platform::desktopFolder()));
+        const settings::StoredChoice &from = storedChoice(sources, choice);
+        QCOMPARE(from.source, source);
+        // The file's own text, where it holds the key.
+        QCOMPARE(from.stored, QString::fromUtf8(line.mid(line.indexOf('=') + 1)));
+        // What the file does not keep stays as nobody chose it.
+        QCOMPARE(choices.effect, pipeline::BatchChoices().effect);
+        QVERIFY(choices.regions.isEmpty() && !choices.faces);
+    }
+
+    // The choices go back into settings.ini under the keys the window
+    // writes, and come out as they went in; those that did not change are
+    // not written, so an untouched file stays byte for byte.
+    void batchChoicesRoundTrip()
+    {
+        const QString file = appFolder() + QStringLiteral("/settings.ini");
+        const QByteArray odd = "\xEF\xBB\xBF[Settings]\r\nFormat=EXE\r\nScale=150\r\n"
+                               "Other=kept\r\n\r\n";
+        QVERIFY(writeFile(file, odd));
+        {
+            WindowSettings settings(appFolder() + u'/');
+            settings.storeBatchChoices(settings.batchChoices());
+        }
+        QCOMPARE(readFile(file), odd);
+
+        const pipeline::BatchChoices changed{.scale = 12,
+                                             .blockSize = 30,
+                                             .format = QStringLiteral("JPG"),
+                                             .quality = 70,
+                                             .destination = QStringLiteral("/pictures/out"),
+                                             .keepsCameraInformation = true,
+                                             .keepsFolderStructure = false,
+                                             .namePattern = QStringLiteral("{name}_anon"),
+                                             .takenNames = pipeline::TakenNames::Skip};
+        {
+            WindowSettings settings(appFolder() + u'/');
+            settings.storeBatchChoices(changed);
+        }
+        QCOMPARE(WindowSettings(appFolder() + u'/').batchChoices(), changed);
+        QCOMPARE(readFile(file),
+                 QByteArray("\xEF\xBB\xBF[Settings]\r\nFormat=JPG\r\nScale=12\r\nOther=kept\r\n"
+                            "Destination=/pictures/out\r\nBlockSize=30\r\nQuality=70\r\n"
+                            "KeepMetadata=ON\r\nKeepStructure=OFF\r\n"
+                            "NamePattern={name}_anon\r\nTakenNames=SKIP\r\n\r\n"));
+    }
+
+    // A file that cannot be written (beside the program, a link is never
+    // written through): every changed choice is kept all the same, for the
+    // next save that works, and the failure is said once.
+    void batchChoicesKeptWhenTheFileFails()
+    {
+        const QString elsewhere = path(QStringLiteral("elsewhere.ini"));
+        QVERIFY(writeFile(elsewhere, UsersSettings));
+        QVERIFY(QFile::link(elsewhere, appFolder() + QStringLiteral("/settings.ini")));
+        WindowSettings settings(appFolder() + u'/');
+        pipeline::BatchChoices changed = settings.batchChoices();
+        changed.scale = 12;
+        changed.namePattern = QStringLiteral("{n}");
+        changed.takenNames = pipeline::TakenNames::Skip;
+        QVERIFY_THROWS_EXCEPTION(platform::OSError, settings.storeBatchChoices(changed));
+        QCOMPARE(settings.batchChoices(), changed);
+        changed.quality = 70;
+        settings.storeBatchChoices(changed);
+        QCOMPARE(settings.batchChoices(), changed);
+        QCOMPARE(readFile(elsewhere), UsersSettings);
     }
 
     // Something that is not a settings file where the per-user one goes:

@@ -546,6 +546,34 @@ private Q_SLOTS:
                "(settings.ini), quality 20 (settings.ini), output {out} (--output), regions "
                "0,0,10,10 5%,5%,1%,1% (--region), faces (--faces); settings.ini: {ini}";
         QTest::newRow("quiet") << QStringList{"-q", "-o", "out"} << window << QString();
+        // What the window would name and skip by is said as well.
+        QTest::newRow("the window's names and taken names")
+            << QStringList{"-o", "out"}
+            << QByteArray("NamePattern={name}_anon\r\nTakenNames=SKIP\r\n")
+            << "tessaloom: effect simple (default), scale 5 (default), format PNG (default), "
+               "output {out} (--output), names {name}_anon (settings.ini), skipping taken names "
+               "(settings.ini); settings.ini: {ini}";
+        QTest::newRow("names and taken names as options")
+            << QStringList{"-o", "out", "--name", "{n}", "--skip-existing"}
+            << QByteArray("NamePattern={name}_anon\r\n")
+            << "tessaloom: effect simple (default), scale 5 (default), format PNG (default), "
+               "output {out} (--output), names {n} (--name), skipping taken names "
+               "(--skip-existing)";
+        QTest::newRow("no settings file")
+            << QStringList{"-o", "out"} << QByteArray("none")
+            << "tessaloom: effect simple (default), scale 5 (default), format PNG (default), "
+               "output {out} (--output)";
+        // Values the window would not take are not said to be the file's.
+        QTest::newRow("stored values out of range")
+            << QStringList{"-o", "out"}
+            << QByteArray("Scale=99999999999\r\nFormat=EXE\r\nBlockSize=201\r\n")
+            << "tessaloom: effect simple (default), blocks of 200 px (settings.ini, out of range: "
+               "201), format PNG (default), output {out} (--output); settings.ini: {ini}";
+        QTest::newRow("stored scale and quality out of range")
+            << QStringList{"-o", "out"} << QByteArray("Scale=0\r\nQuality=0\r\nFormat=JPG\r\n")
+            << "tessaloom: effect simple (default), scale 1 (settings.ini, out of range: 0), "
+               "format JPG (settings.ini), quality 90 (default), output {out} (--output); "
+               "settings.ini: {ini}";
     }
     void theChoicesLine()
     {
@@ -554,7 +582,8 @@ private Q_SLOTS:
         QFETCH(QString, line);
         const QString out = path(QStringLiteral("out"));
         const QString ini = path(QStringLiteral("app/settings.ini"));
-        QVERIFY(writeFile(ini, "[Settings]\r\n" + stored.replace("{out}", out.toUtf8())));
+        if (stored != "none")
+            QVERIFY(writeFile(ini, "[Settings]\r\n" + stored.replace("{out}", out.toUtf8())));
         QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
         QByteArray err;
         QCOMPARE(run(QStringList{"--convert"} + options + QStringList{"one.png"}, nullptr, &err),
@@ -566,6 +595,34 @@ private Q_SLOTS:
         QCOMPARE(lines.constFirst().startsWith("tessaloom: "), !line.isEmpty());
         if (!line.isEmpty())
             QCOMPARE(QString::fromUtf8(lines.constFirst()), expected);
+    }
+
+    // "~" before a separator, or alone, is the home folder in --output as
+    // in settings.ini, also where no shell expanded it; elsewhere it is a
+    // name like any other.
+    void aTildeIsTheHomeFolder_data()
+    {
+        QTest::addColumn<QStringList>("output");
+        QTest::addColumn<QString>("folder"); // where the result goes, below the test's folder
+        QTest::newRow("-o \"~/x\"") << QStringList{"-o", "~/x"} << "home/x";
+        QTest::newRow("--output=~/x") << QStringList{"--output=~/x"} << "home/x";
+        QTest::newRow("~ alone") << QStringList{"--output", "~"} << "home";
+        QTest::newRow("~ within a name") << QStringList{"--output", "x/~/y"} << "x/~/y";
+    }
+    void aTildeIsTheHomeFolder()
+    {
+        QFETCH(QStringList, output);
+        QFETCH(QString, folder);
+        QVERIFY(writePicture(path(QStringLiteral("one.png")), 40, 30));
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(QStringList{"--convert"} + output + QStringList{"one.png"}, &out, &err), 0);
+        const QString result = path(folder) + QStringLiteral("/one.png");
+        QCOMPARE(out, result.toUtf8() + '\n');
+        QVERIFY2(err.contains(", output " + path(folder).toUtf8() + " (--output)"),
+                 err.constData());
+        // No folder named "~" where the command ran.
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("~"))));
     }
 
     // Qt's decoders speak of a JPEG cut short ("qt.gui.imageio.jpeg: ...");
