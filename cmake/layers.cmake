@@ -9,7 +9,7 @@
 # use it: for a src/models that the widgets show, say, this line just
 # before widgets':
 #     tessaloom_layer(models NO_WIDGETS)
-# README.md's layout table lists the same folders in the same order.
+# The layout table of docs/development.md lists the same folders in the same order.
 tessaloom_layer(platform NO_WIDGETS)
 tessaloom_layer(desktop)
 tessaloom_layer(worker) # the G'MIC worker, a program without Qt

@@ -134,19 +134,21 @@ int conversionsAtOnce(int setting, int cores)
     return setting > 0 ? std::min(setting, most) : most;
 }
 
-qint64 conversionMemory(QSize size, const QList<QRect> &areas)
+qint64 conversionMemory(QSize size, const QList<QRect> &areas, Effect effect)
 {
-    // Measured under Simple (benchmarks/bench_regions): a 12-megapixel
+    // Measured (benchmarks/bench_regions): under Simple a 12-megapixel
     // photo peaks at 385 MB, a 3-megapixel one at 154 MB; the first, with
-    // areas drawn on a copy, at 493 MB at most. Quadtree takes more.
+    // areas drawn on a copy, at 493 MB at most. Under Quadtree the
+    // 3-megapixel one peaks at 230 MB, with the copy at 297 MB.
     constexpr qint64 Base = 96 * 1024 * 1024;
-    constexpr qint64 BytesPerPixel = 32;
-    // The copy: RGBA in 32-bit floats.
-    constexpr qint64 CopyBytesPerPixel = 16;
+    const bool quadtree = effect == Effect::Quadtree;
+    const qint64 bytesPerPixel = quadtree ? 48 : 32;
+    // The copy: RGBA in 32-bit floats, and what Quadtree keeps beside it.
+    const qint64 copyBytesPerPixel = quadtree ? 24 : 16;
     const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
-    qint64 memory = Base + pixels * BytesPerPixel;
+    qint64 memory = Base + pixels * bytesPerPixel;
     if (uncoveredAreas(clipAreas(areas, size)).size() > 1)
-        memory += pixels * CopyBytesPerPixel;
+        memory += pixels * copyBytesPerPixel;
     return memory;
 }
 
@@ -266,7 +268,8 @@ void Batch::startMore()
             passOver(*std::exchange(m_waiting, std::nullopt), *instead);
             continue;
         }
-        const qint64 memory = conversionMemory(m_waiting->size, m_waiting->areas);
+        const qint64 memory =
+            conversionMemory(m_waiting->size, m_waiting->areas, m_waiting->effect);
         // One conversion always runs; more only while their pictures fit.
         if (runningCount() > 0 && m_memoryLimit >= 0 && m_memoryInUse + memory > m_memoryLimit)
             break;

@@ -110,8 +110,9 @@ int conversionsAtOnce(int setting, int cores);
 // What the tool takes, in bytes, to convert a picture of that size: it
 // holds the picture several times over in 32-bit floats. With `areas` (as
 // in BatchImage) it holds one area's crop at a time, but may hold an
-// untouched copy of the picture beside the one it draws on.
-qint64 conversionMemory(QSize size, const QList<QRect> &areas = {});
+// untouched copy of the picture beside the one it draws on. Quadtree's
+// cells take more than Simple's blocks.
+qint64 conversionMemory(QSize size, const QList<QRect> &areas = {}, Effect effect = Effect::Simple);
 
 // How long one picture of that size may keep a batch's warm worker busy
 // before the worker counts as hung: many times what G'MIC takes on a busy

@@ -493,9 +493,18 @@ private Q_SLOTS:
 
     // The tool holds one area's crop at a time: many areas that overlap
     // take little more memory than one, where each crop kept to the end
-    // would take as much again as the picture every few areas.
+    // would take as much again as the picture every few areas. What a batch
+    // counts for each effect is enough.
+    void manyAreasTakeLittleMoreMemory_data()
+    {
+        QTest::addColumn<Effect>("effect");
+        QTest::newRow("Simple") << Effect::Simple;
+        QTest::newRow("Quadtree") << Effect::Quadtree;
+    }
+
     void manyAreasTakeLittleMoreMemory()
     {
+        QFETCH(const Effect, effect);
         const QSize size(2000, 1500);
         const QString input = path(QStringLiteral("memory.jpg"));
         QVERIFY(photoLike(size.width(), size.height()).save(input, "jpeg", 90));
@@ -504,7 +513,7 @@ private Q_SLOTS:
             ToolWorker worker(m_toolFolder);
             CommandLog log;
             QSignalSpy finished(&worker, &ToolWorker::finished);
-            worker.run(makeToolCommand(Effect::Simple, 5, input, path(QStringLiteral("m.png")),
+            worker.run(makeToolCommand(effect, 5, input, path(QStringLiteral("m.png")),
                                        {.picture = size, .areas = steppedAreas(size, count)}),
                        log);
             QVERIFY(finished.wait(ToolWait) || !finished.isEmpty());
@@ -513,7 +522,7 @@ private Q_SLOTS:
             peak[count > 1] = peakMemoryOf(worker.processId());
             QVERIFY(peak[count > 1] > 0);
             // What a batch counts for it is enough.
-            QVERIFY2(peak[count > 1] <= conversionMemory(size, steppedAreas(size, count)),
+            QVERIFY2(peak[count > 1] <= conversionMemory(size, steppedAreas(size, count), effect),
                      qPrintable(QStringLiteral("%1 MB").arg(peak[count > 1] >> 20)));
         }
         QVERIFY2(
