@@ -17,7 +17,7 @@ WorkerReply readWorkerReply(QByteArrayView line)
     line = line.sliced(1);
     reply.words = line;
     // What G'MIC printed: text for the log, whatever it holds.
-    constexpr QByteArrayView messageVerb(worker::Message);
+    const QByteArrayView messageVerb(worker::Message);
     if (line.startsWith(messageVerb) && line.sliced(messageVerb.size()).startsWith(' ')) {
         // Raw: the log removes terminal codes before it writes out the
         // other control characters.
