@@ -12,7 +12,7 @@ public:
         : QUndoCommand(step), m_list(list), m_rows(std::move(rows))
     {
         std::sort(m_rows.begin(), m_rows.end());
-        m_rows.erase(std::unique(m_rows.begin(), m_rows.end()), m_rows.end());
+        m_rows.resize(std::unique(m_rows.begin(), m_rows.end()) - m_rows.begin());
     }
 
     void redo() override

@@ -179,7 +179,8 @@ QString visibleText(const QString &text)
         if (const int byte = undecodedByte(text, at); byte >= 0) {
             hex(uint(byte));
         } else if (isControl(c)) {
-            for (const char part : QString(c).toUtf8())
+            const QByteArray parts = QString(c).toUtf8();
+            for (const char part : parts)
                 hex(uchar(part));
         } else {
             shown += c;
@@ -226,7 +227,8 @@ QString shellQuotedPath(const QString &path)
         if (const int byte = undecodedByte(path, at); byte >= 0) {
             escaped(uchar(byte));
         } else if (isControl(c)) {
-            for (const char part : QString(c).toUtf8())
+            const QByteArray parts = QString(c).toUtf8();
+            for (const char part : parts)
                 escaped(uchar(part));
         } else if (c == QLatin1Char('\'')) {
             leaveDollar();
