@@ -146,10 +146,12 @@ public:
         std::fflush(stdout);
         std::fflush(stderr);
         const std::lock_guard lock(m_mutex);
-        relayPrinted();
+        std::string bytes;
+        relayPrinted(bytes);
         if (!m_partial.empty())
-            sendMessage(std::exchange(m_partial, {}));
-        send(line);
+            frameMessage(bytes, std::exchange(m_partial, {}));
+        frame(bytes, line);
+        send(bytes);
     }
 
     // Once the last reply is out. The relay is not waited for: a program
@@ -164,15 +166,20 @@ private:
             if (::poll(&printed, 1, -1) < 0 && errno != EINTR)
                 return;
             const std::lock_guard lock(m_mutex);
-            if (!relayPrinted())
+            std::string bytes;
+            const bool open = relayPrinted(bytes);
+            send(bytes);
+            if (!open)
                 return;
         }
     }
 
-    // Sends on the whole lines printed so far, and a line too long to wait
-    // for in pieces; false once nothing more can be printed. The caller
-    // holds the lock: reads and sends go in the order the bytes came.
-    bool relayPrinted()
+    // Frames the whole lines printed so far, and a line too long to wait
+    // for in pieces, into `bytes`, to go to the program in one write (one
+    // wake-up of its reader for all of them); false once nothing more can
+    // be printed. The caller holds the lock: reads and sends go in the
+    // order the bytes came.
+    bool relayPrinted(std::string &bytes)
     {
         char buffer[4096];
         for (;;) {
@@ -185,30 +192,41 @@ private:
             size_t from = 0;
             for (size_t end = m_partial.find('\n'); end != std::string::npos;
                  end = m_partial.find('\n', from)) {
-                sendMessage(std::string_view(m_partial).substr(from, end - from));
+                frameMessage(bytes, std::string_view(m_partial).substr(from, end - from));
                 from = end + 1;
             }
             m_partial.erase(0, from);
             constexpr size_t Piece = worker::MaximumLine / 2;
             while (m_partial.size() > Piece) {
-                sendMessage(std::string_view(m_partial).substr(0, Piece));
+                frameMessage(bytes, std::string_view(m_partial).substr(0, Piece));
                 m_partial.erase(0, Piece);
+            }
+            // A flood goes on as it comes, not gathered without bound.
+            if (bytes.size() >= size_t(worker::MaximumLine)) {
+                send(bytes);
+                bytes.clear();
             }
         }
     }
 
-    void sendMessage(std::string_view text)
+    static void frameMessage(std::string &bytes, std::string_view text)
     {
-        send(std::string(worker::Message) + ' ' + std::string(text));
+        bytes += worker::ReplyMark;
+        bytes += worker::Message;
+        bytes += ' ';
+        bytes += text;
+        bytes += '\n';
     }
 
-    void send(const std::string &line)
+    static void frame(std::string &bytes, std::string_view line)
     {
-        std::string bytes;
-        bytes.reserve(line.size() + 2);
         bytes += worker::ReplyMark;
         bytes += line;
         bytes += '\n';
+    }
+
+    void send(const std::string &bytes)
+    {
         for (size_t sent = 0; sent < bytes.size();) {
             const ssize_t wrote = ::write(m_program, bytes.data() + sent, bytes.size() - sent);
             if (wrote < 0 && errno == EINTR)
